@@ -1,0 +1,49 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# The folders under src/ (and tests/), in dependency order. A folder takes
+# part in the build as soon as it has a CMakeLists.txt.
+set(VOX_FOLDERS platform app palette picture convert effects model3d shapes3d
+    stereo deform flag tools3d dialogs iphoto)
+
+# vox_add_library(name SOURCES ... DEPS ...)
+# A plain library of one folder: computations and platform code a test can
+# drive without a window.
+function(vox_add_library name)
+  cmake_parse_arguments(L "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${L_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${L_DEPS})
+endfunction()
+
+# vox_add_windows(SOURCES ... DEPS ...)
+# Window classes refer to each other freely (the palette owns the document,
+# the picture window reads the palette, ...), so all of them live in the one
+# library vox_windows; each folder adds its own windows here.
+function(vox_add_windows)
+  cmake_parse_arguments(W "" "" "SOURCES;DEPS" ${ARGN})
+  target_sources(vox_windows PRIVATE ${W_SOURCES})
+  if(W_DEPS)
+    target_link_libraries(vox_windows PUBLIC ${W_DEPS})
+  endif()
+endfunction()
+
+# vox_add_test(name SOURCES ... DEPS ...)
+# A GoogleTest executable. Its main() creates a QApplication, so window tests
+# can run under the offscreen platform.
+function(vox_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE vox_test_main ${T_DEPS})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VOX_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+               TIMEOUT 300)
+endfunction()
+
+# vox_add_bench(name SOURCES ... DEPS ...)
+function(vox_add_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_DEPS})
+endfunction()

@@ -1,0 +1,35 @@
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QThread>
+
+namespace TestSupport {
+
+QString sourceDir() {
+  const QString fromEnvironment = qEnvironmentVariable("VOX_SOURCE_DIR");
+  if (!fromEnvironment.isEmpty()) return fromEnvironment;
+  return QDir::currentPath();
+}
+
+Picture makePicture(int width, int height, const std::function<QRgb(int, int)>& colourAt) {
+  Picture picture(width, height);
+  for (int y = 0; y < height; ++y) {
+    quint32* line = picture.row(y);
+    for (int x = 0; x < width; ++x) line[x] = 0xff000000u | colourAt(x, y);
+  }
+  return picture;
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+}  // namespace TestSupport
