@@ -21,6 +21,8 @@ endfunction()
 # library vox_windows; each folder adds its own windows here.
 function(vox_add_windows)
   cmake_parse_arguments(W "" "" "SOURCES;DEPS" ${ARGN})
+  # Absolute paths: automoc only scans headers it can place.
+  list(TRANSFORM W_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
   target_sources(vox_windows PRIVATE ${W_SOURCES})
   if(W_DEPS)
     target_link_libraries(vox_windows PUBLIC ${W_DEPS})

@@ -1,10 +1,10 @@
 #include <QApplication>
-#include <QLabel>
+
+#include "palette/Window1.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("Voxtrope");
-  QLabel placeholder("Voxtrope");
-  placeholder.show();
+  Window1::instance()->show();
   return application.exec();
 }
