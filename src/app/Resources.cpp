@@ -1,0 +1,269 @@
+// The resource accessors: one per resource, each with its own cache slot.
+// Pictures are cached once read, even when the read gave nothing (the next
+// call then asks the resource file again, because the slot is still empty);
+// texts are cached with a loaded flag, so a missing text stays the empty
+// string for the rest of the run; cursors are read anew every time.
+#include "app/Resources.h"
+
+#include "ResourceFile.h"
+
+namespace {
+
+ResourceFile& resourceFile() {
+  ResourceFile* file = ResourceFile::application();
+  if (!file) throw ResourceFileMissing();
+  return *file;
+}
+
+PictureRef cachedPicture(PictureRef& slot, int id) {
+  if (slot) return slot;
+  slot = resourceFile().readPicture(id);
+  return slot;
+}
+
+struct TextSlot {
+  bool loaded = false;
+  QString text;
+};
+
+QString cachedText(TextSlot& slot, int id) {
+  if (slot.loaded) return slot.text;
+  slot.text = resourceFile().readText(id);
+  slot.loaded = true;
+  return slot.text;
+}
+
+}  // namespace
+
+namespace Resources {
+
+PictureRef bluepic() {
+  static PictureRef slot;
+  return cachedPicture(slot, 168);
+}
+
+PictureRef embosspic() {
+  static PictureRef slot;
+  return cachedPicture(slot, 169);
+}
+
+PictureRef greenpic() {
+  static PictureRef slot;
+  return cachedPicture(slot, 170);
+}
+
+PictureRef stereopic() {
+  static PictureRef slot;
+  return cachedPicture(slot, 171);
+}
+
+PictureRef RectPict() {
+  static PictureRef slot;
+  return cachedPicture(slot, 175);
+}
+
+PictureRef LassoPict() {
+  static PictureRef slot;
+  return cachedPicture(slot, 176);
+}
+
+PictureRef SmallTileTexture() {
+  static PictureRef slot;
+  return cachedPicture(slot, 177);
+}
+
+PictureRef SmallStereo() {
+  static PictureRef slot;
+  return cachedPicture(slot, 178);
+}
+
+PictureRef dropshadowpic() {
+  static PictureRef slot;
+  return cachedPicture(slot, 179);
+}
+
+PictureRef twoframe() {
+  static PictureRef slot;
+  return cachedPicture(slot, 180);
+}
+
+PictureRef aboutLogo() {
+  static PictureRef slot;
+  return cachedPicture(slot, 181);
+}
+
+PictureRef DCube() {
+  static PictureRef slot;
+  return cachedPicture(slot, 182);
+}
+
+PictureRef LineToolPict() {
+  static PictureRef slot;
+  return cachedPicture(slot, 183);
+}
+
+PictureRef LineToolDownPict() {
+  static PictureRef slot;
+  return cachedPicture(slot, 184);
+}
+
+PictureRef Misc() {
+  static PictureRef slot;
+  return cachedPicture(slot, 185);
+}
+
+PictureRef Rotate() {
+  static PictureRef slot;
+  return cachedPicture(slot, 186);
+}
+
+PictureRef helppic() {
+  static PictureRef slot;
+  return cachedPicture(slot, 187);
+}
+
+PictureRef deform() {
+  static PictureRef slot;
+  return cachedPicture(slot, 188);
+}
+
+PictureRef aniflag() {
+  static PictureRef slot;
+  return cachedPicture(slot, 189);
+}
+
+PictureRef dtext() {
+  static PictureRef slot;
+  return cachedPicture(slot, 190);
+}
+
+PictureRef SmallColorStereo() {
+  static PictureRef slot;
+  return cachedPicture(slot, 191);
+}
+
+PictureRef bwcutpic() {
+  static PictureRef slot;
+  return cachedPicture(slot, 192);
+}
+
+PictureRef DGelButton() {
+  static PictureRef slot;
+  return cachedPicture(slot, 193);
+}
+
+PictureRef aboutLogosmall() {
+  static PictureRef slot;
+  return cachedPicture(slot, 194);
+}
+
+PictureRef DCube6() {
+  static PictureRef slot;
+  return cachedPicture(slot, 195);
+}
+
+PictureRef dDepthGlasses() {
+  static PictureRef slot;
+  return cachedPicture(slot, 196);
+}
+
+PictureRef RuvLogo2x1() {
+  static PictureRef slot;
+  return cachedPicture(slot, 197);
+}
+
+QString cube() {
+  static TextSlot slot;
+  return cachedText(slot, 168);
+}
+
+QString tube() {
+  static TextSlot slot;
+  return cachedText(slot, 169);
+}
+
+QString ball() {
+  static TextSlot slot;
+  return cachedText(slot, 170);
+}
+
+QString conemesh() {
+  static TextSlot slot;
+  return cachedText(slot, 171);
+}
+
+QString tiler2() {
+  static TextSlot slot;
+  return cachedText(slot, 172);
+}
+
+QString bot() {
+  static TextSlot slot;
+  return cachedText(slot, 173);
+}
+
+QString tiler() {
+  static TextSlot slot;
+  return cachedText(slot, 174);
+}
+
+QString tileb() {
+  static TextSlot slot;
+  return cachedText(slot, 175);
+}
+
+QString kelstop() {
+  static TextSlot slot;
+  return cachedText(slot, 176);
+}
+
+QString sky() {
+  static TextSlot slot;
+  return cachedText(slot, 177);
+}
+
+QString ruvbox() {
+  static TextSlot slot;
+  return cachedText(slot, 178);
+}
+
+QString ball2() {
+  static TextSlot slot;
+  return cachedText(slot, 179);
+}
+
+QString FlagBottom() {
+  static TextSlot slot;
+  return cachedText(slot, 180);
+}
+
+QString FlagTop() {
+  static TextSlot slot;
+  return cachedText(slot, 181);
+}
+
+QString Flagpole() {
+  static TextSlot slot;
+  return cachedText(slot, 182);
+}
+
+QString Font1() {
+  static TextSlot slot;
+  return cachedText(slot, 183);
+}
+
+QString side6square() {
+  static TextSlot slot;
+  return cachedText(slot, 184);
+}
+
+QString DXFAC2013CivilFeet() {
+  static TextSlot slot;
+  return cachedText(slot, 185);
+}
+
+std::optional<QCursor> crosshairw() { return resourceFile().readCursor(168); }
+
+std::optional<QCursor> crosshair() { return resourceFile().readCursor(169); }
+
+}  // namespace Resources
