@@ -1,0 +1,60 @@
+#pragma once
+// PictureFiles: the picture file layer the rest of the program uses.
+//
+// Open reads PICT (our own codec, PictCodec.h), JPEG, GIF and BMP (Qt's
+// readers) and always returns a 32-bit Picture; Save writes a 24-bit PICT
+// through a temporary file that is renamed into place (QSaveFile).
+// Everything read from a file is checked here, where it enters: a broken,
+// truncated or absurdly large file gives a null Picture and a message, never
+// a crash, and no dimension from a file is allocated before it is checked
+// against Picture::sizeIsAcceptable.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include "platform/Picture.h"
+
+namespace PictureFiles {
+
+// Reads the picture file at path. On failure returns a null Picture and sets
+// *error to the message the user sees, "Unable to open picture: " + the
+// file's name, and *reason (when given) to what was wrong, for logs/tests.
+// PICT is recognised by content (with or without the 512-byte header) or by
+// the extension .pic/.pict/.pct; everything else goes to Qt's readers.
+Picture open(const QString& path, QString* error, QString* reason = nullptr);
+
+// Writes picture as a 24-bit PICT file (the mask is not written). Writes a
+// temporary file next to path and renames it; on failure the old file is
+// untouched, the result is false and *error says
+// "Unable to save picture: " + the file's name + " (" + why + ")".
+bool savePict(const Picture& picture, const QString& path, QString* error);
+
+// The PICT file bytes (512-byte header form) of picture; empty for a null
+// picture. For the clipboard and tests.
+QByteArray encodePict(const Picture& picture);
+// Reads PICT bytes (with or without the 512-byte header). On failure a null
+// Picture and *error (when given) says why.
+Picture decodePict(const QByteArray& bytes, QString* error);
+
+// True when bytes (the start of a file is enough, 1 KiB or more) look like a
+// version 1 or 2 PICT, with or without the 512-byte header.
+bool looksLikePict(const QByteArray& bytes);
+
+// File-dialog name filters, one per type, in the order of the file types:
+// "PICT (*.pic *.pict *.pct)", "JPEG (*.jpg *.jpeg)", "GIF (*.gif)",
+// "BMP (*.bmp)".
+QStringList nameFilters();
+// The open filter "PICT;JPEG;GIF;BMP" for QFileDialog: first one entry
+// "Pictures (...)" with every extension, then the four of nameFilters(),
+// joined by ";;".
+QString openDialogFilter();
+// The save filter of the type named "PICT" ("PICT (*.pic *.pict *.pct)").
+QString pictDialogFilter();
+// The extension Save appends when the chosen name has none: ".pic".
+QString pictExtension();
+// True when path names a file of one of the four picture types by its
+// extension (for drop targets that accept "PICT", "JPEG", "GIF", "BMP").
+bool hasPictureExtension(const QString& path);
+
+}  // namespace PictureFiles
