@@ -9,14 +9,33 @@
 //   src/shapes3d/  3D shapes and the six-sided cube
 //   src/deform/    the deform editor's Convert step
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTimer>
 #include <array>
+
+#include "platform/widgets/BevelButton.h"
+#include "platform/widgets/Canvas.h"
+#include "platform/widgets/ColorRectangle.h"
+#include "platform/widgets/PagePanel.h"
+#include "platform/widgets/ProgressBar.h"
+#include "platform/widgets/StaticText.h"
 
 #include "picture/SelectionClass.h"
 #include "platform/Picture.h"
 
 class ConvertThread;
+class QPainter;
 
 class Window1 : public QMainWindow {
   Q_OBJECT
@@ -57,8 +76,100 @@ public:
   Picture g15Canvas;              // preview of the depth map
 
   // ---- Controls ---------------------------------------------------------
-  // (declared by the palette layout)
+  // Created by the constructor (src/palette/Window1Layout*.cpp) and never
+  // destroyed before the palette. Control arrays are std::arrays indexed as
+  // documented (Canvas4[0..5], RadioButton1[0..1], Label[0]).
+  QGroupBox *GroupBox1, *GroupBox2, *GroupBox3, *GroupBox4, *GroupBox5,
+      *GroupBox6, *GroupBox7, *GroupBox8, *GroupBox9, *GroupBox10;
+  Widgets::PagePanel *PagePanel1, *PagePanel2;
+
+  // BevelButton1 is the effect chooser (menu rows); 2 to 4 the sticky
+  // selection tools; RS and TT sticky stereogram patterns; 5 a push button.
+  Widgets::BevelButton *BevelButton1, *BevelButton2, *BevelButton3, *BevelButton4,
+      *BevelButton5, *BevelButtonRS, *BevelButtonTT;
+
+  QPushButton *PushButton1, *PushButton2, *PushButton3, *PushButton4, *PushButton5,
+      *PushButton6, *PushButton7, *PushButton8, *PushButton9, *PushButton10,
+      *PushButton11, *PushButton12, *PushButton13, *PushButton14, *PushButton15,
+      *PushButton16, *PushButton17, *PushButton18, *PushButton19, *PushButton20,
+      *PushButton21, *PushButton22, *PushButton23, *PushButton24, *PushButton25,
+      *PushButton26, *PushButton27, *PushButton28, *PushButton29, *PushButton30,
+      *PushButton31, *PushBtnDoIt, *PushBtnApply, *PushBtnApply1,
+      *btnNewTextPicture, *btnNewTextPicture1;
+
+  Widgets::StaticText *StaticText1, *StaticText2, *StaticText3, *StaticText4,
+      *StaticText5, *StaticText6, *StaticText7, *StaticText8, *StaticText9,
+      *StaticText10, *StaticText11, *StaticText12, *StaticText13, *StaticText14,
+      *StaticText15, *StaticText16, *StaticText17, *StaticText18, *StaticText19,
+      *StaticText20, *StaticText21, *StaticText22, *StaticText23, *StaticText24,
+      *StaticText25, *StaticText26, *StaticText27, *StaticText28, *StaticText29,
+      *StaticText30, *StaticText31, *StaticText32, *StaticText33, *StaticText34,
+      *StaticText35, *StaticText36, *StaticText37, *StaticText38, *StaticText39,
+      *StaticText40, *StaticText41, *StaticText42, *StaticText43, *StaticText44,
+      *StaticText45, *StaticText46, *StaticText47, *StaticText48, *StaticText49,
+      *StaticText50, *StaticText51, *StaticText52, *StaticText53, *StaticText54,
+      *StaticText55, *StaticText56, *StaticText57, *StaticText58, *StaticText59,
+      *StaticText60, *StaticText61, *StaticText62, *StaticText63, *StaticText64,
+      *StaticText65, *StaticText66, *StaticText67, *StaticText68, *st2;
+  std::array<Widgets::StaticText*, 1> Label;
+
+  QLineEdit *EditField1, *EditField2, *EditField3, *EditField4, *EditField5, *EditField6;
+
+  QSlider *Slider1, *Slider2, *Slider3, *Slider4, *Slider5, *Slider6, *Slider7,
+      *Slider8, *Slider9, *Slider10, *Slider11, *Slider12, *Slider13, *Slider14,
+      *Slider15, *Slider16, *Slider17, *Slider18, *Slider19, *Slider20, *Slider21,
+      *Slider22, *Slider23, *Slider24, *Slider25, *Slider26, *Slider27, *Slider28,
+      *Slider29, *Slider1z;
+
+  QCheckBox *CheckBox1, *CheckBox2, *CheckBox3, *CheckBox4, *CheckBox5, *CheckBox6,
+      *CheckBox7, *CheckBox8, *CheckBox9, *CheckBox10;
+  std::array<QRadioButton*, 2> RadioButton1;
+  QComboBox *PopupMenu1, *PopupMenu2, *PopupMenu3, *PopupMenu4, *PopupMenu5;
+
+  // Colour swatches (a fill inside a 1-pixel black border).
+  Widgets::ColorRectangle *Rectangle1, *Rectangle2, *Rectangle3, *Rectangle4,
+      *Rectangle5, *Rectangle6, *Rectangle7, *Rectangle8, *Rectangle9,
+      *Rectangle10, *Rectangle11, *Rectangle12, *Rectangle13, *Rectangle14,
+      *Rectangle15, *Rectangle16;
+
+  // Canvas1 the stereogram tile well, Canvas2 the help icon, Canvas3 the
+  // small logo, Canvas4 the six cube faces.
+  Widgets::Canvas *Canvas1, *Canvas2, *Canvas3, *G2Preview, *G15Preview;
+  std::array<Widgets::Canvas*, 6> Canvas4;
+
+  QFrame *Separator1, *Separator2, *Separator3;
+  Widgets::ProgressBar* PBar;
+  QListWidget* ListBox1;
+  QTimer *Timer1, *Timer2;
+  QMenu* ContextualMenu1;
+
+  // ---- Window -------------------------------------------------------------
+  // The content area (below the menu bar), in the palette's window
+  // coordinates: Width and Height are what the effect layouts set.
+  int Left() const;
+  int Top() const;
+  int Width() const;
+  int Height() const;
+  void setLeft(int left);
+  void setTop(int top);
+  // Each runs Event_Resized when the size changes.
+  void setWidth(int width);
+  void setHeight(int height);
+
+  // ---- Handlers of the layout ------------------------------------------
+  // Keeps the progress row in shape when the palette's size changes.
+  void Event_Resized();
+  // Draws the small logo.
+  void Canvas3_Paint(QPainter& graphics);
 
 protected:
   explicit Window1(QWidget* parent = nullptr);
+
+private:
+  // Creates the controls, parents before children (Window1Layout*.cpp).
+  void createControls();
+  // Connects each control's events to its handler (Window1Handlers.cpp).
+  void bindHandlers();
+
+  QWidget* content_ = nullptr;  // the central widget: window coordinates
 };

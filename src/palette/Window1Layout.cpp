@@ -1,0 +1,55 @@
+// The palette's controls: created once, parents before children, from the
+// tables of Window1Layout2D.cpp, Window1Layout3D.cpp and
+// Window1LayoutOther.cpp; and the two layout handlers.
+#include <QPainter>
+
+#include "palette/Window1LayoutBuilder.h"
+
+namespace {
+
+// The left edge of a control in the palette's window coordinates.
+void setWindowLeft(QWidget* control, QWidget* window, int left) {
+  const int parentLeft = control->parentWidget()->mapTo(window, QPoint()).x();
+  control->move(left - parentLeft, control->y());
+}
+
+}  // namespace
+
+void Window1::createControls() {
+  using namespace PaletteLayout;
+  LayoutBuilder b(content_);
+  Window1& w = *this;
+  createChooserAndTwoDGroups(w, b);
+  createShapesMiscRotate(w, b);
+  createOtherGroup(w, b);
+
+  // Lies outside the visible area; nothing fills or reads it.
+  b.listBox(NAMED(ListBox1), b.window(), {-413, 359, 100, 100}, Twelve);
+  // The small logo, shown for Gel Button only; locked to the right edge.
+  b.canvas(NAMED(Canvas3), b.window(), {838, 1, 150, 48}, Hidden);
+
+  ContextualMenu1 = new QMenu(this);
+  ContextualMenu1->setObjectName("ContextualMenu1");
+  ContextualMenu1->setProperty(kControlProperty, true);
+
+  // The palette timer keeps the buttons in step with the document.
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName("Timer1");
+  Timer1->setProperty(kControlProperty, true);
+  Timer1->setInterval(2);
+  Timer1->start();
+  // Started for one run by the colour swatches once their picker returned.
+  Timer2 = new QTimer(this);
+  Timer2->setObjectName("Timer2");
+  Timer2->setProperty(kControlProperty, true);
+  Timer2->setInterval(100);
+  Timer2->setSingleShot(true);
+}
+
+// Only widths enter the rule: the Convert button keeps 3 pixels from the
+// progress row's right edge and the progress bar takes the rest of the row.
+void Window1::Event_Resized() {
+  const int rowWidth = GroupBox1->width();
+  setWindowLeft(PushButton1, content_, rowWidth - PushButton1->width() - 3);
+  PBar->resize(rowWidth - PushButton1->width() - Canvas2->width() - 27, PBar->height());
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Canvas: an area drawn by a backdrop picture and then by its paint handler.
+// It takes no keyboard focus and erases its background before painting.
+#include <QWidget>
+#include <functional>
+
+#include "platform/Picture.h"
+#include "platform/widgets/MouseHooks.h"
+
+class QPainter;
+
+namespace Widgets {
+
+class Canvas : public QWidget, public MouseHooks {
+  Q_OBJECT
+public:
+  explicit Canvas(QWidget* parent = nullptr);
+
+  // Drawn at the top-left corner at its own size; null draws nothing.
+  void setBackdrop(PictureRef picture);
+  PictureRef Backdrop() const { return backdrop_; }
+
+  // The paint handler draws into the canvas's own coordinates.
+  std::function<void(QPainter& graphics)> onPaint;
+  // Index of the control-array member, -1 for a single control.
+  int Index = -1;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+
+private:
+  PictureRef backdrop_;
+};
+
+}  // namespace Widgets

@@ -1,0 +1,35 @@
+#include "platform/widgets/ColorRectangle.h"
+
+#include <QPainter>
+
+namespace Widgets {
+
+ColorRectangle::ColorRectangle(QWidget* parent) : QWidget(parent) {
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void ColorRectangle::setFillColor(const QColor& colour) {
+  if (colour == fill_) return;
+  fill_ = colour;
+  update();
+  emit fillColorChanged(fill_);
+}
+
+void ColorRectangle::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  // A disabled swatch keeps its colour, as the framework draws it.
+  painter.fillRect(rect(), fill_);
+  painter.setPen(Qt::black);
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void ColorRectangle::mousePressEvent(QMouseEvent* event) {
+  if (!pressed(event)) QWidget::mousePressEvent(event);
+}
+
+void ColorRectangle::mouseReleaseEvent(QMouseEvent* event) {
+  if (!released(event)) QWidget::mouseReleaseEvent(event);
+}
+
+}  // namespace Widgets
