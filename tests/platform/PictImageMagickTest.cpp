@@ -1,0 +1,123 @@
+// PICT against an outside peer, ImageMagick (installed by scripts/install-deps):
+// it reads every PICT we write pixel-identical, and we read the true-colour
+// and palette PICTs it writes pixel-identical.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "PictTestSupport.h"
+#include "platform/PictCodec.h"
+#include "platform/PictureFiles.h"
+
+using namespace PictTest;
+
+namespace {
+
+class PictImageMagick : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_FALSE(imageMagick().isEmpty()) << "ImageMagick's convert is missing; run scripts/install-deps";
+    ASSERT_TRUE(dir_.isValid());
+  }
+  QString path(const QString& name) const { return dir_.filePath(name); }
+
+  // ImageMagick's reading of a file, through a PPM it writes.
+  Picture readByImageMagick(const QString& file) {
+    const QString ppm = file + QStringLiteral(".ppm");
+    QString output;
+    if (!runConvert({file, ppm}, &output)) {
+      ADD_FAILURE() << "convert failed: " << output.toStdString();
+      return {};
+    }
+    return Picture(QImage(ppm, "PPM"));
+  }
+
+  // Source pictures go to ImageMagick as PPM, which holds exact 8-bit RGB.
+  QString writePpm(const Picture& picture, const QString& name) {
+    const QString file = path(name);
+    EXPECT_TRUE(picture.image().save(file, "PPM"));
+    return file;
+  }
+
+  QTemporaryDir dir_;
+};
+
+// A picture of few colours (fits a palette) with runs and single pixels.
+Picture fewColourPicture(int width, int height) {
+  static const QRgb colours[] = {0x000000, 0xffffff, 0xff0000, 0x00ff00, 0x0000ff, 0x808080,
+                                 0x123456, 0xfedcba, 0x7f007f, 0x00c0c0, 0xc0c000, 0x402010};
+  Picture picture(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int index = (x / 5 + y / 2 + (x * y) % 3) % 12;
+      picture.row(y)[x] = 0xff000000u | colours[index];
+    }
+  return picture;
+}
+
+}  // namespace
+
+TEST_F(PictImageMagick, ReadsEveryPictWeWritePixelIdentical) {
+  const std::vector<QSize> sizes = {{1, 1},  {2, 3},  {3, 2},   {7, 5},    {62, 4},  {63, 4},
+                                    {64, 5}, {66, 3}, {67, 3},  {100, 50}, {250, 7}, {300, 20},
+                                    {4100, 3}};
+  for (const QSize& size : sizes) {
+    const Picture source = variedPicture(size.width(), size.height(), quint32(size.width() * 7 + size.height()));
+    const QString file = path(QStringLiteral("ours-%1x%2.pict").arg(size.width()).arg(size.height()));
+    QString error;
+    ASSERT_TRUE(PictureFiles::savePict(source, file, &error)) << error.toStdString();
+    EXPECT_EQ(firstDifference(source, readByImageMagick(file)), "")
+        << size.width() << "x" << size.height();
+  }
+}
+
+TEST_F(PictImageMagick, WeReadItsTrueColourPictsPixelIdentical) {
+  for (const QSize& size : std::vector<QSize>{{37, 11}, {64, 5}, {65, 4}, {220, 9}, {300, 20}}) {
+    const Picture source = variedPicture(size.width(), size.height(), quint32(size.width()));
+    const QString ppm = writePpm(source, QStringLiteral("tc-%1.ppm").arg(size.width()));
+    for (const bool alpha : {false, true}) {
+      const QString pict = path(QStringLiteral("tc-%1-%2.pict").arg(size.width()).arg(alpha));
+      const QStringList arguments = alpha ? QStringList{ppm, "-alpha", "on", "-type", "TrueColorAlpha", pict}
+                                          : QStringList{ppm, "-type", "TrueColor", pict};
+      QString output;
+      ASSERT_TRUE(runConvert(arguments, &output)) << output.toStdString();
+      QString error, reason;
+      const Picture back = PictureFiles::open(pict, &error, &reason);
+      EXPECT_EQ(firstDifference(source, back), "")
+          << size.width() << "x" << size.height() << " alpha " << alpha << " " << reason.toStdString();
+    }
+  }
+}
+
+TEST_F(PictImageMagick, WeReadItsPalettePictsPixelIdentical) {
+  for (const QSize& size : std::vector<QSize>{{37, 11}, {64, 5}, {220, 9}, {300, 20}}) {
+    const Picture source = fewColourPicture(size.width(), size.height());
+    const QString ppm = writePpm(source, QStringLiteral("pal-%1.ppm").arg(size.width()));
+    const QString pict = path(QStringLiteral("pal-%1.pict").arg(size.width()));
+    QString output;
+    ASSERT_TRUE(runConvert({ppm, "-type", "Palette", pict}, &output)) << output.toStdString();
+    // It is really an indexed picture: PackBitsRect (0x0098) after the clip.
+    QFile file(pict);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_TRUE(bytes.contains(QByteArray::fromHex("0098")));
+    ASSERT_FALSE(bytes.contains(QByteArray::fromHex("009a000000ff")));
+    QString error, reason;
+    const Picture back = PictureFiles::open(pict, &error, &reason);
+    EXPECT_EQ(firstDifference(source, back), "") << size.width() << " " << reason.toStdString();
+  }
+}
+
+TEST_F(PictImageMagick, OurHeaderlessPictIsReadByUs) {
+  // The clipboard form (no 512-byte header) stays ours: ImageMagick wants the
+  // header, so only our own reader is asked here.
+  const Picture source = variedPicture(90, 12);
+  const QByteArray bytes = PictureFiles::encodePict(source).mid(512);
+  QFile file(path("bare.pict"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+  file.close();
+  QString error;
+  EXPECT_EQ(firstDifference(source, PictureFiles::open(file.fileName(), &error)), "");
+}

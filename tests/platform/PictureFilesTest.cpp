@@ -1,0 +1,215 @@
+// The picture file layer: opening PICT, JPEG, GIF and BMP, saving PICT, and
+// the messages the user sees when a file cannot be opened or saved.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include "PictTestSupport.h"
+#include "platform/PictureFiles.h"
+
+using namespace PictTest;
+
+namespace {
+
+class PictureFilesTest : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+  QString path(const QString& name) const { return dir_.filePath(name); }
+  QString writeBytes(const QString& name, const QByteArray& bytes) {
+    QFile file(path(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+  }
+  QByteArray readBytes(const QString& file) {
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+  }
+  QTemporaryDir dir_;
+};
+
+}  // namespace
+
+TEST_F(PictureFilesTest, SavedPictOpensPixelIdentical) {
+  const Picture source = variedPicture(123, 45);
+  QString error;
+  ASSERT_TRUE(PictureFiles::savePict(source, path("saved.pic"), &error)) << error.toStdString();
+  EXPECT_TRUE(error.isEmpty());
+  const Picture back = PictureFiles::open(path("saved.pic"), &error);
+  EXPECT_EQ(firstDifference(source, back), "");
+  EXPECT_EQ(back.image().format(), QImage::Format_RGB32);
+  // The file holds exactly what encodePict gives.
+  EXPECT_EQ(readBytes(path("saved.pic")), PictureFiles::encodePict(source));
+}
+
+TEST_F(PictureFilesTest, SaveIgnoresTheMaskAndReplacesAnOldFile) {
+  Picture source = variedPicture(20, 10);
+  source.Mask().fill(255);
+  writeBytes("old.pict", QByteArray(100000, 'x'));
+  QString error;
+  ASSERT_TRUE(PictureFiles::savePict(source, path("old.pict"), &error));
+  const Picture back = PictureFiles::open(path("old.pict"), &error);
+  EXPECT_EQ(firstDifference(source, back), "");
+  EXPECT_FALSE(back.hasMask());
+}
+
+TEST_F(PictureFilesTest, SaveFailureIsReportedWithTheFileName) {
+  QString error;
+  EXPECT_FALSE(PictureFiles::savePict(variedPicture(4, 4), path("no/such/folder/x.pic"), &error));
+  EXPECT_TRUE(error.startsWith("Unable to save picture: x.pic (")) << error.toStdString();
+  EXPECT_FALSE(PictureFiles::savePict(Picture(), path("empty.pic"), &error));
+  EXPECT_TRUE(error.startsWith("Unable to save picture: empty.pic")) << error.toStdString();
+  EXPECT_FALSE(QFile::exists(path("empty.pic")));
+}
+
+TEST_F(PictureFilesTest, OpensBmpAndJpegWrittenByQt) {
+  const Picture source = variedPicture(40, 30);
+  ASSERT_TRUE(source.image().save(path("a.bmp"), "BMP"));
+  QString error;
+  EXPECT_EQ(firstDifference(source, PictureFiles::open(path("a.bmp"), &error)), "");
+
+  ASSERT_TRUE(source.image().save(path("a.jpg"), "JPEG", 95));
+  const Picture jpeg = PictureFiles::open(path("a.jpg"), &error);
+  ASSERT_FALSE(jpeg.isNull()) << error.toStdString();
+  EXPECT_EQ(jpeg.image().format(), QImage::Format_RGB32);
+  EXPECT_EQ(firstDifference(Picture(QImage(path("a.jpg"))), jpeg), "");
+}
+
+TEST_F(PictureFilesTest, OpensGifAndPutsSeeThroughPixelsOnWhite) {
+  ASSERT_FALSE(imageMagick().isEmpty());
+  // Few colours, so that the GIF is exact.
+  Picture flat(16, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) flat.row(y)[x] = ((x + y) & 1) ? 0xffff0000u : 0xff0000ffu;
+  ASSERT_TRUE(flat.image().save(path("flat.ppm"), "PPM"));
+  QString output;
+  ASSERT_TRUE(runConvert({path("flat.ppm"), path("flat.gif")}, &output)) << output.toStdString();
+  QString error;
+  EXPECT_EQ(firstDifference(flat, PictureFiles::open(path("flat.gif"), &error)), "");
+
+  ASSERT_TRUE(runConvert({"-size", "4x4", "xc:none", "-fill", "red", "-draw", "point 1 1", path("t.gif")}, &output))
+      << output.toStdString();
+  const Picture transparent = PictureFiles::open(path("t.gif"), &error);
+  ASSERT_FALSE(transparent.isNull()) << error.toStdString();
+  EXPECT_EQ(transparent.constRow(0)[0], 0xffffffffu);
+  EXPECT_EQ(transparent.constRow(1)[1], 0xffff0000u);
+}
+
+TEST_F(PictureFilesTest, RecognisesPictByContentWhateverTheName) {
+  const Picture source = variedPicture(30, 7);
+  const QByteArray bytes = PictureFiles::encodePict(source);
+  QString error;
+  EXPECT_EQ(firstDifference(source, PictureFiles::open(writeBytes("picture.jpg", bytes), &error)), "");
+  EXPECT_EQ(firstDifference(source, PictureFiles::open(writeBytes("noname", bytes), &error)), "");
+  EXPECT_EQ(firstDifference(source, PictureFiles::open(writeBytes("bare.dat", bytes.mid(512)), &error)), "");
+  // A JPEG named like a PICT still opens.
+  ASSERT_TRUE(source.image().save(path("real.jpg"), "JPEG"));
+  QFile::copy(path("real.jpg"), path("named.pict"));
+  EXPECT_FALSE(PictureFiles::open(path("named.pict"), &error).isNull()) << error.toStdString();
+  EXPECT_TRUE(PictureFiles::looksLikePict(bytes));
+  EXPECT_TRUE(PictureFiles::looksLikePict(bytes.mid(512)));
+  EXPECT_FALSE(PictureFiles::looksLikePict(readBytes(path("real.jpg"))));
+}
+
+namespace {
+
+// A small JPEG whose frame header claims width x height.
+QByteArray jpegClaiming(int width, int height) {
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::gray);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPEG");
+  for (int i = 2; i + 9 < bytes.size(); ++i) {
+    if (uchar(bytes[i]) == 0xFF && (uchar(bytes[i + 1]) == 0xC0 || uchar(bytes[i + 1]) == 0xC2)) {
+      bytes[i + 5] = char(height >> 8);
+      bytes[i + 6] = char(height);
+      bytes[i + 7] = char(width >> 8);
+      bytes[i + 8] = char(width);
+      break;
+    }
+  }
+  return bytes;
+}
+
+// A BMP whose header claims width x height.
+QByteArray bmpClaiming(int width, int height) {
+  QImage image(4, 4, QImage::Format_RGB32);
+  image.fill(Qt::gray);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "BMP");
+  for (int i = 0; i < 4; ++i) {
+    bytes[18 + i] = char(width >> (8 * i));
+    bytes[22 + i] = char(height >> (8 * i));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+TEST_F(PictureFilesTest, BadFilesGiveTheUserMessageAndNoPicture) {
+  const QByteArray pict = PictureFiles::encodePict(variedPicture(70, 20));
+  const QByteArray hugeJpeg = jpegClaiming(60000, 60000);
+  ASSERT_EQ(QImageReader(writeBytes("probe.jpg", hugeJpeg)).size(), QSize(60000, 60000));
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"empty.pic", QByteArray()},
+      {"text.jpg", QByteArray("just some words, no picture")},
+      {"text.pic", QByteArray("just some words, no picture").repeated(40)},
+      {"cut.pict", pict.left(pict.size() / 2)},
+      {"cut-header.pict", pict.left(600)},
+      {"huge.jpg", hugeJpeg},
+      {"too-many-pixels.jpg", jpegClaiming(20000, 20000)},
+      {"huge.bmp", bmpClaiming(50000, 50000)},
+      {"cut.jpg", jpegClaiming(8, 8).left(200)},
+      {"cut.gif", QByteArray("GIF89a\x10\x00\x10\x00", 10)},
+  };
+  for (const auto& c : cases) {
+    const QString file = writeBytes(QString::fromLatin1(c.name), c.bytes);
+    QString error, reason;
+    const Picture picture = PictureFiles::open(file, &error, &reason);
+    EXPECT_TRUE(picture.isNull()) << c.name;
+    EXPECT_EQ(error.toStdString(), std::string("Unable to open picture: ") + c.name);
+    EXPECT_FALSE(reason.isEmpty()) << c.name;
+  }
+  QString error;
+  EXPECT_TRUE(PictureFiles::open(path("missing.pic"), &error).isNull());
+  EXPECT_EQ(error.toStdString(), "Unable to open picture: missing.pic");
+  EXPECT_TRUE(PictureFiles::open(path("missing.pic"), nullptr).isNull());
+}
+
+TEST_F(PictureFilesTest, OtherPictureTypesAreNotOpened) {
+  ASSERT_TRUE(variedPicture(5, 5).image().save(path("a.png"), "PNG"));
+  QString error, reason;
+  EXPECT_TRUE(PictureFiles::open(path("a.png"), &error, &reason).isNull());
+  EXPECT_EQ(error.toStdString(), "Unable to open picture: a.png");
+}
+
+TEST_F(PictureFilesTest, DialogFiltersNameTheFourTypes) {
+  EXPECT_EQ(PictureFiles::nameFilters(),
+            QStringList({"PICT (*.pic *.pict *.pct)", "JPEG (*.jpg *.jpeg)", "GIF (*.gif)", "BMP (*.bmp)"}));
+  EXPECT_TRUE(PictureFiles::openDialogFilter().startsWith("Pictures ("));
+  EXPECT_TRUE(PictureFiles::openDialogFilter().endsWith(";;BMP (*.bmp)"));
+  EXPECT_EQ(PictureFiles::pictDialogFilter(), "PICT (*.pic *.pict *.pct)");
+  EXPECT_EQ(PictureFiles::pictExtension(), ".pic");
+  EXPECT_TRUE(PictureFiles::hasPictureExtension("/x/y/Photo.JPG"));
+  EXPECT_TRUE(PictureFiles::hasPictureExtension("a.pict"));
+  EXPECT_FALSE(PictureFiles::hasPictureExtension("a.png"));
+}
+
+TEST_F(PictureFilesTest, DecodePictOfNothingIsAnError) {
+  QString error;
+  EXPECT_TRUE(PictureFiles::decodePict(QByteArray(), &error).isNull());
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_TRUE(PictureFiles::encodePict(Picture()).isEmpty());
+}
