@@ -1,0 +1,603 @@
+#include "platform/3d/Renderer3D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double kDefaultFieldOfView = 50, kDefaultHither = 0.1, kDefaultYon = 10000;
+
+// The frame being drawn: the whole picture's size, the part of it actually
+// drawn (the scissor box, the whole frame or one pixel when picking), and
+// its buffers. Depth holds 1/z (0 = nothing yet, larger = nearer); depth
+// and ids cover only the scissor box.
+struct Frame {
+  int width = 0, height = 0;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  quint32* colour = nullptr;  // null when only picking
+  qsizetype colourStride = 0;  // in pixels
+  float* depth = nullptr;
+  quint32* ids = nullptr;
+  int bufferStride = 0;
+  double focal = 1, centreX = 0, centreY = 0, hither = 1, yon = 1;
+  float toLight[3] = {0, 0, 0};
+  float ambient[3] = {0, 0, 0}, flood[3] = {0, 0, 0};
+  bool wireframe = false;
+};
+
+// A vertex in camera space with what is interpolated across a face.
+struct CameraVertex {
+  float x, y, z, u, v, light;
+};
+
+// A vertex on the screen: pixel position, 1/z, u/z, v/z and the light term.
+struct ScreenVertex {
+  double x, y;
+  float invZ, uOverZ, vOverZ, light;
+};
+
+// How one face is coloured.
+struct FaceLook {
+  const quint32* texture = nullptr;
+  qsizetype textureStride = 0;
+  int textureWidth = 0, textureHeight = 0;
+  const uchar* mask = nullptr;  // 255 = see-through
+  qsizetype maskStride = 0;
+  quint32 colour = 0xffffff;
+  int opacity = 256;  // of 256
+  bool blend = false;
+  bool lit = true;
+  quint32 id = 0;
+};
+
+struct Drawable {
+  Element3DRef element;
+  const Trimesh* mesh;
+  Placement placement;
+  bool backFaces;
+  bool transparent;
+};
+
+inline int channelTimes(int channel, int factor) {
+  const int value = (channel * factor) >> 16;
+  return value > 255 ? 255 : value;
+}
+
+inline quint32 blendOver(quint32 source, quint32 target, int alpha) {
+  const int inverse = 256 - alpha;
+  const int r = (int((source >> 16) & 255) * alpha + int((target >> 16) & 255) * inverse) >> 8;
+  const int g = (int((source >> 8) & 255) * alpha + int((target >> 8) & 255) * inverse) >> 8;
+  const int b = (int(source & 255) * alpha + int(target & 255) * inverse) >> 8;
+  return 0xff000000u | quint32(r << 16) | quint32(g << 8) | quint32(b);
+}
+
+// Plane of an attribute over the screen: value = base + dx * x + dy * y.
+struct Plane {
+  double base = 0, dx = 0, dy = 0;
+  Plane() = default;
+  Plane(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, float ScreenVertex::*field,
+        double inverseArea) {
+    const double da = double(b.*field) - double(a.*field), db = double(c.*field) - double(a.*field);
+    dx = (da * (c.y - a.y) - db * (b.y - a.y)) * inverseArea;
+    dy = (db * (b.x - a.x) - da * (c.x - a.x)) * inverseArea;
+    base = double(a.*field) - dx * a.x - dy * a.y;
+  }
+  double at(double x, double y) const { return base + dx * x + dy * y; }
+};
+
+template <bool kTextured, bool kBlend>
+inline quint32 shadePixel(const FaceLook& look, float invZ, float uOverZ, float vOverZ, int factorR, int factorG,
+                          int factorB, quint32 target, bool& visible) {
+  quint32 texel = look.colour;
+  int alpha = look.opacity;
+  if constexpr (kTextured) {
+    const float w = 1.0f / invZ;
+    float u = uOverZ * w, v = vOverZ * w;
+    if (!(u > -1e6f && u < 1e6f)) u = 0;
+    if (!(v > -1e6f && v < 1e6f)) v = 0;
+    int iu = int(u), iv = int(v);
+    if (u < float(iu)) --iu;
+    if (v < float(iv)) --iv;
+    u -= float(iu);
+    v -= float(iv);
+    int tx = int(u * float(look.textureWidth));
+    int ty = int((1.0f - v) * float(look.textureHeight));
+    if (tx >= look.textureWidth) tx = look.textureWidth - 1;
+    if (ty >= look.textureHeight) ty = look.textureHeight - 1;
+    if (ty < 0) ty = 0;
+    texel = look.texture[qsizetype(ty) * look.textureStride + tx];
+    if constexpr (kBlend) {
+      if (look.mask) alpha = (alpha * (256 - look.mask[qsizetype(ty) * look.maskStride + tx])) >> 8;
+    }
+  }
+  if constexpr (kBlend) {
+    if (alpha <= 0) {
+      visible = false;
+      return target;
+    }
+  }
+  const quint32 lit = 0xff000000u | quint32(channelTimes(int((texel >> 16) & 255), factorR) << 16) |
+                      quint32(channelTimes(int((texel >> 8) & 255), factorG) << 8) |
+                      quint32(channelTimes(int(texel & 255), factorB));
+  visible = true;
+  if constexpr (kBlend) return alpha >= 256 ? lit : blendOver(lit, target, alpha);
+  return lit;
+}
+
+}  // namespace
+
+struct Renderer3D::Impl {
+  std::vector<float> depth;
+  std::vector<quint32> ids;
+  std::vector<Drawable> drawables;
+  std::vector<CameraVertex> cameraVertices;
+  std::vector<ScreenVertex> screenVertices;
+  std::vector<float> lightFront, lightBack;
+
+  void collect(const std::vector<Element3DRef>& elements, int depthLeft) {
+    if (depthLeft <= 0) return;
+    for (const Element3DRef& element : elements) {
+      if (!element || !element->Visible) continue;
+      if (auto* group = dynamic_cast<const Group3D*>(element.get())) {
+        collect(group->members(), depthLeft - 1);
+      } else if (auto* object = dynamic_cast<const Object3D*>(element.get())) {
+        const Shape3D* shape = object->currentShape();
+        if (!shape) continue;
+        const Placement placement = Placement::of(*object);
+        for (const TrimeshRef& mesh : shape->meshes)
+          if (mesh) addDrawable(element, mesh.get(), placement, object->RenderBackFaces);
+      } else if (auto* mesh = dynamic_cast<const Trimesh*>(element.get())) {
+        addDrawable(element, mesh, Placement::of(*mesh), mesh->RenderBackFaces);
+      }
+    }
+  }
+
+  void addDrawable(const Element3DRef& element, const Trimesh* mesh, const Placement& placement, bool backFaces) {
+    const Material& material = mesh->Material;
+    const bool transparent = material.Transparency < 0.999 || (!material.Texture.isNull() && material.Texture.hasMask());
+    drawables.push_back({element, mesh, placement, backFaces, transparent});
+  }
+
+  void prepareFrame(Frame& frame, const ViewSettings& settings) {
+    const double fieldOfView = settings.FieldOfView > 0 && settings.FieldOfView < 180 ? settings.FieldOfView
+                                                                                        : kDefaultFieldOfView;
+    frame.hither = settings.Hither > 0 ? settings.Hither : kDefaultHither;
+    frame.yon = settings.Yon > 0 ? settings.Yon : kDefaultYon;
+    frame.focal = (std::min(frame.width, frame.height) * 0.5) / std::tan(fieldOfView * M_PI / 360.0);
+    frame.centreX = frame.width * 0.5;
+    frame.centreY = frame.height * 0.5;
+    const double length = std::sqrt(6.0);
+    frame.toLight[0] = float(1 / length);
+    frame.toLight[1] = float(1 / length);
+    frame.toLight[2] = float(-2 / length);
+    const double ambient = std::clamp(settings.AmbientLight, 0, 100) / 100.0;
+    const double flood = std::clamp(settings.FloodLight, 0, 100) / 100.0;
+    for (int c = 0; c < 3; ++c) {
+      const int shift = 16 - 8 * c;
+      frame.ambient[c] = float(ambient * ((settings.AmbientColor >> shift) & 255) / 255.0);
+      frame.flood[c] = float(flood * ((settings.FloodColor >> shift) & 255) / 255.0);
+    }
+    frame.wireframe = settings.Wireframe;
+  }
+
+  void drawAll(Frame& frame, const Element3D& camera) {
+    for (int pass = 0; pass < 2; ++pass)
+      for (size_t i = 0; i < drawables.size(); ++i)
+        if (drawables[i].transparent == (pass == 1)) drawMesh(frame, camera, drawables[i], quint32(i + 1));
+  }
+
+  void drawMesh(Frame& frame, const Element3D& camera, const Drawable& drawable, quint32 id);
+  void rasterTriangle(Frame& frame, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
+                      const FaceLook& look);
+  template <bool kTextured, bool kBlend>
+  void rasterSpans(Frame& frame, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
+                   const FaceLook& look, bool gouraud);
+  void drawLine(Frame& frame, double xa, double ya, double xb, double yb, quint32 colour, quint32 id);
+  ScreenVertex project(const Frame& frame, const CameraVertex& v) const {
+    const double invZ = 1.0 / double(v.z);
+    return {frame.centreX - double(v.x) * frame.focal * invZ, frame.centreY - double(v.y) * frame.focal * invZ,
+            float(invZ), float(v.u * invZ), float(v.v * invZ), v.light};
+  }
+};
+
+void Renderer3D::Impl::drawMesh(Frame& frame, const Element3D& camera, const Drawable& drawable, quint32 id) {
+  const Trimesh& mesh = *drawable.mesh;
+  const size_t vertexCount = mesh.VertexPositions.size();
+  if (vertexCount == 0 || mesh.Triangles.empty()) return;
+
+  // Model to camera: p_camera = Rc^T (placement(p) - C).
+  float cameraRotation[9];
+  camera.Orientation.toMatrix(cameraRotation);
+  const float* pm = drawable.placement.m;
+  double m[12];
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j)
+      m[i * 3 + j] = double(cameraRotation[i]) * pm[j] + double(cameraRotation[3 + i]) * pm[3 + j] +
+                     double(cameraRotation[6 + i]) * pm[6 + j];
+  }
+  const double offset[3] = {double(pm[9]) - camera.Position.X, double(pm[10]) - camera.Position.Y,
+                            double(pm[11]) - camera.Position.Z};
+  for (int i = 0; i < 3; ++i)
+    m[9 + i] = cameraRotation[i] * offset[0] + cameraRotation[3 + i] * offset[1] + cameraRotation[6 + i] * offset[2];
+  const float mf[12] = {float(m[0]), float(m[1]), float(m[2]), float(m[3]), float(m[4]),  float(m[5]),
+                        float(m[6]), float(m[7]), float(m[8]), float(m[9]), float(m[10]), float(m[11])};
+
+  const Material& material = mesh.Material;
+  const bool lit = !material.Unlit;
+  const bool textured = !material.Texture.isNull() && mesh.HasVertexUVs && mesh.VertexUVs.size() == vertexCount;
+  const bool vertexNormals = lit && mesh.HasVertexNormals && mesh.VertexNormals.size() == vertexCount;
+  // The sign of the element's scale: a negative one mirrors the faces.
+  float scaleSign = 1;
+  {
+    const double determinant = double(pm[0]) * (double(pm[4]) * pm[8] - double(pm[5]) * pm[7]) -
+                               double(pm[1]) * (double(pm[3]) * pm[8] - double(pm[5]) * pm[6]) +
+                               double(pm[2]) * (double(pm[3]) * pm[7] - double(pm[4]) * pm[6]);
+    if (determinant < 0) scaleSign = -1;
+  }
+
+  cameraVertices.resize(vertexCount);
+  for (size_t i = 0; i < vertexCount; ++i) {
+    const Vector3D& p = mesh.VertexPositions[i];
+    CameraVertex& v = cameraVertices[i];
+    v.x = mf[0] * p.X + mf[1] * p.Y + mf[2] * p.Z + mf[9];
+    v.y = mf[3] * p.X + mf[4] * p.Y + mf[5] * p.Z + mf[10];
+    v.z = mf[6] * p.X + mf[7] * p.Y + mf[8] * p.Z + mf[11];
+    if (textured) {
+      v.u = mesh.VertexUVs[i].U;
+      v.v = mesh.VertexUVs[i].V;
+    } else {
+      v.u = v.v = 0;
+    }
+    v.light = 0;
+  }
+  if (vertexNormals) {
+    // Normals turn with the element and the camera but do not scale.
+    lightFront.resize(vertexCount);
+    lightBack.resize(vertexCount);
+    const double scale = std::fabs(drawable.element->signedScale()) > 0 ? drawable.element->signedScale() : 1.0;
+    float n[9];
+    for (int i = 0; i < 9; ++i) n[i] = float(m[i] / scale);
+    for (size_t i = 0; i < vertexCount; ++i) {
+      const Vector3D& normal = mesh.VertexNormals[i];
+      const float nx = n[0] * normal.X + n[1] * normal.Y + n[2] * normal.Z;
+      const float ny = n[3] * normal.X + n[4] * normal.Y + n[5] * normal.Z;
+      const float nz = n[6] * normal.X + n[7] * normal.Y + n[8] * normal.Z;
+      const float dot = (nx * frame.toLight[0] + ny * frame.toLight[1] + nz * frame.toLight[2]) * scaleSign;
+      lightFront[i] = dot > 0 ? dot : 0;
+      lightBack[i] = dot < 0 ? -dot : 0;
+    }
+  }
+
+  // Projected vertices are shared by the faces that lie wholly in front.
+  screenVertices.resize(vertexCount);
+  const float hither = float(frame.hither);
+  for (size_t i = 0; i < vertexCount; ++i)
+    if (cameraVertices[i].z >= hither) screenVertices[i] = project(frame, cameraVertices[i]);
+
+  FaceLook look;
+  look.id = id;
+  look.lit = lit;
+  look.opacity = std::clamp(int(std::lround(material.Transparency * 256)), 0, 256);
+  if (textured) {
+    const QImage& image = material.Texture.image();
+    look.texture = reinterpret_cast<const quint32*>(image.constBits());
+    look.textureStride = image.bytesPerLine() / 4;
+    look.textureWidth = image.width();
+    look.textureHeight = image.height();
+    if (material.Texture.hasMask() && material.Texture.mask().size() == image.size()) {
+      look.mask = material.Texture.mask().constBits();
+      look.maskStride = material.Texture.mask().bytesPerLine();
+    }
+  }
+  look.blend = drawable.transparent;
+  const bool faceColours = mesh.FaceColors.size() == mesh.Triangles.size();
+  const float yon = float(frame.yon);
+
+  for (size_t t = 0; t < mesh.Triangles.size(); ++t) {
+    const TriangleIndices& triangle = mesh.Triangles[t];
+    if (triangle.A >= vertexCount || triangle.B >= vertexCount || triangle.C >= vertexCount) continue;
+    CameraVertex v[3] = {cameraVertices[triangle.A], cameraVertices[triangle.B], cameraVertices[triangle.C]};
+    const int inFront = (v[0].z >= hither) + (v[1].z >= hither) + (v[2].z >= hither);
+    if (inFront == 0) continue;
+    if (v[0].z > yon && v[1].z > yon && v[2].z > yon) continue;
+
+    // Facing: the face normal (counter-clockwise winding) against the ray
+    // from the eye, which sits at the camera-space origin.
+    const float ex = v[1].x - v[0].x, ey = v[1].y - v[0].y, ez = v[1].z - v[0].z;
+    const float fx = v[2].x - v[0].x, fy = v[2].y - v[0].y, fz = v[2].z - v[0].z;
+    float nx = ey * fz - ez * fy, ny = ez * fx - ex * fz, nz = ex * fy - ey * fx;
+    const float facing = (nx * v[0].x + ny * v[0].y + nz * v[0].z) * scaleSign;
+    const bool front = facing < 0;
+    if (!front && !drawable.backFaces) continue;
+
+    if (!lit) {
+      v[0].light = v[1].light = v[2].light = 1;
+    } else if (vertexNormals) {
+      const std::vector<float>& light = front ? lightFront : lightBack;
+      v[0].light = light[triangle.A];
+      v[1].light = light[triangle.B];
+      v[2].light = light[triangle.C];
+    } else {
+      // Flat: the face normal turned toward the eye.
+      const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
+      float dot = 0;
+      if (length > 0) {
+        if (nx * v[0].x + ny * v[0].y + nz * v[0].z > 0) {
+          nx = -nx;
+          ny = -ny;
+          nz = -nz;
+        }
+        dot = (nx * frame.toLight[0] + ny * frame.toLight[1] + nz * frame.toLight[2]) / length;
+      }
+      v[0].light = v[1].light = v[2].light = dot > 0 ? dot : 0;
+    }
+    look.colour = faceColours ? mesh.FaceColors[t] : material.DiffuseColor;
+
+    if (inFront == 3) {
+      ScreenVertex s[3] = {screenVertices[triangle.A], screenVertices[triangle.B], screenVertices[triangle.C]};
+      for (int k = 0; k < 3; ++k) s[k].light = v[k].light;
+      rasterTriangle(frame, s[0], s[1], s[2], look);
+      continue;
+    }
+    // Clip against the near plane: the part in front is a triangle or a
+    // quadrilateral.
+    CameraVertex clipped[4];
+    int count = 0;
+    for (int k = 0; k < 3; ++k) {
+      const CameraVertex& current = v[k];
+      const CameraVertex& next = v[(k + 1) % 3];
+      const bool currentIn = current.z >= hither, nextIn = next.z >= hither;
+      if (currentIn) clipped[count++] = current;
+      if (currentIn != nextIn) {
+        const float s = (hither - current.z) / (next.z - current.z);
+        CameraVertex cut;
+        cut.x = current.x + (next.x - current.x) * s;
+        cut.y = current.y + (next.y - current.y) * s;
+        cut.z = hither;
+        cut.u = current.u + (next.u - current.u) * s;
+        cut.v = current.v + (next.v - current.v) * s;
+        cut.light = current.light + (next.light - current.light) * s;
+        clipped[count++] = cut;
+      }
+    }
+    ScreenVertex s[4];
+    for (int k = 0; k < count; ++k) s[k] = project(frame, clipped[k]);
+    for (int k = 1; k + 1 < count; ++k) rasterTriangle(frame, s[0], s[k], s[k + 1], look);
+  }
+}
+
+void Renderer3D::Impl::rasterTriangle(Frame& frame, const ScreenVertex& a, const ScreenVertex& b,
+                                      const ScreenVertex& c, const FaceLook& look) {
+  if (frame.wireframe) {
+    // Lit colour of the face at its first corner.
+    const float light = a.light;
+    quint32 colour = look.colour;
+    if (look.texture) {
+      // Textured faces take the texel at their first corner.
+      bool visible = true;
+      colour = shadePixel<true, false>(look, a.invZ, a.uOverZ, a.vOverZ, 65536, 65536, 65536, 0, visible);
+    }
+    auto channel = [&](int index, int shift) {
+      const float factor = look.lit ? frame.ambient[index] + frame.flood[index] * light : 1.0f;
+      return std::min(255, int(float((colour >> shift) & 255) * factor));
+    };
+    const quint32 lit = 0xff000000u | quint32(channel(0, 16) << 16) | quint32(channel(1, 8) << 8) | quint32(channel(2, 0));
+    drawLine(frame, a.x, a.y, b.x, b.y, lit, look.id);
+    drawLine(frame, b.x, b.y, c.x, c.y, lit, look.id);
+    drawLine(frame, c.x, c.y, a.x, a.y, lit, look.id);
+    return;
+  }
+  const bool gouraud = look.lit && !(a.light == b.light && b.light == c.light);
+  const bool textured = look.texture != nullptr;
+  if (textured) {
+    if (look.blend)
+      rasterSpans<true, true>(frame, a, b, c, look, gouraud);
+    else
+      rasterSpans<true, false>(frame, a, b, c, look, gouraud);
+  } else {
+    if (look.blend)
+      rasterSpans<false, true>(frame, a, b, c, look, gouraud);
+    else
+      rasterSpans<false, false>(frame, a, b, c, look, gouraud);
+  }
+}
+
+template <bool kTextured, bool kBlend>
+void Renderer3D::Impl::rasterSpans(Frame& frame, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
+                                   const FaceLook& look, bool gouraud) {
+  const double area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+  if (!(std::fabs(area) > 1e-12)) return;
+  if (!std::isfinite(area)) return;
+  const double minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
+  const double minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
+  // Clamped in doubles first, so that huge coordinates never overflow an int.
+  const double top = std::ceil(minY - 0.5), bottom = std::floor(maxY - 0.5);
+  const double leftmost = std::ceil(minX - 0.5), rightmost = std::floor(maxX - 0.5);
+  if (top > frame.y1 - 1 || bottom < frame.y0 || leftmost > frame.x1 - 1 || rightmost < frame.x0) return;
+  const int rowFirst = int(std::max(top, double(frame.y0))), rowLast = int(std::min(bottom, double(frame.y1 - 1)));
+  const int columnFirst = int(std::max(leftmost, double(frame.x0)));
+  const int columnLast = int(std::min(rightmost, double(frame.x1 - 1)));
+  if (rowFirst > rowLast || columnFirst > columnLast) return;
+
+  // Edge functions scaled so that the inside is >= 0.
+  const double orientation = area > 0 ? 1 : -1;
+  const ScreenVertex* corners[3] = {&a, &b, &c};
+  double edgeA[3], edgeB[3], edgeC[3];
+  for (int e = 0; e < 3; ++e) {
+    const ScreenVertex& p = *corners[e];
+    const ScreenVertex& q = *corners[(e + 1) % 3];
+    edgeA[e] = -(q.y - p.y) * orientation;
+    edgeB[e] = (q.x - p.x) * orientation;
+    edgeC[e] = ((q.y - p.y) * p.x - (q.x - p.x) * p.y) * orientation;
+  }
+  const double inverseArea = 1.0 / area;
+  const Plane invZ(a, b, c, &ScreenVertex::invZ, inverseArea);
+  Plane uOverZ, vOverZ, light;
+  if constexpr (kTextured) {
+    uOverZ = Plane(a, b, c, &ScreenVertex::uOverZ, inverseArea);
+    vOverZ = Plane(a, b, c, &ScreenVertex::vOverZ, inverseArea);
+  }
+  if (gouraud) light = Plane(a, b, c, &ScreenVertex::light, inverseArea);
+  else light.base = a.light;
+
+  // Light as 16.16 factors per channel: factor = ambient + flood * light.
+  const float lightScale = 65536.0f;
+  auto factorOf = [&](int channel, float l) {
+    return look.lit ? int((frame.ambient[channel] + frame.flood[channel] * l) * lightScale) : 65536;
+  };
+  const float lightDx = float(light.dx);
+  const int flatR = factorOf(0, float(light.base)), flatG = factorOf(1, float(light.base)),
+            flatB = factorOf(2, float(light.base));
+
+  const bool writeColour = frame.colour != nullptr;
+  for (int y = rowFirst; y <= rowLast; ++y) {
+    const double centreY = y + 0.5;
+    double left = columnFirst, right = columnLast;
+    bool empty = false;
+    for (int e = 0; e < 3; ++e) {
+      const double rest = edgeB[e] * centreY + edgeC[e];
+      if (edgeA[e] > 0) {
+        left = std::max(left, std::ceil(-rest / edgeA[e] - 0.5));
+      } else if (edgeA[e] < 0) {
+        right = std::min(right, std::floor(-rest / edgeA[e] - 0.5));
+      } else if (rest < 0) {
+        empty = true;
+      }
+    }
+    if (empty || left > right) continue;
+    const int first = int(left), last = int(right);
+    const double startX = first + 0.5;
+    const float zStart = float(invZ.at(startX, centreY)), zStep = float(invZ.dx);
+    float uStart = 0, uStep = 0, vStart = 0, vStep = 0;
+    if constexpr (kTextured) {
+      uStart = float(uOverZ.at(startX, centreY));
+      uStep = float(uOverZ.dx);
+      vStart = float(vOverZ.at(startX, centreY));
+      vStep = float(vOverZ.dx);
+    }
+    const float lightStart = gouraud ? float(light.at(startX, centreY)) : 0.0f;
+    float* depthRow = frame.depth + qsizetype(y - frame.y0) * frame.bufferStride - frame.x0;
+    quint32* idRow = frame.ids ? frame.ids + qsizetype(y - frame.y0) * frame.bufferStride - frame.x0 : nullptr;
+    quint32* colourRow = writeColour ? frame.colour + qsizetype(y) * frame.colourStride : nullptr;
+    for (int x = first; x <= last; ++x) {
+      const float step = float(x - first);
+      const float z = zStart + zStep * step;
+      if (!(z > depthRow[x])) continue;
+      if (!writeColour) {
+        // Picking: a see-through texel is no hit.
+        if constexpr (kTextured && kBlend) {
+          bool visible = true;
+          shadePixel<true, true>(look, z, uStart + uStep * step, vStart + vStep * step, 65536, 65536, 65536, 0,
+                                 visible);
+          if (!visible) continue;
+        }
+        if (!kBlend) depthRow[x] = z;
+        idRow[x] = look.id;
+        continue;
+      }
+      int factorR = flatR, factorG = flatG, factorB = flatB;
+      if (gouraud) {
+        const float l = lightStart + lightDx * step;
+        factorR = factorOf(0, l);
+        factorG = factorOf(1, l);
+        factorB = factorOf(2, l);
+      }
+      bool visible = true;
+      const quint32 pixel = shadePixel<kTextured, kBlend>(look, z, uStart + uStep * step, vStart + vStep * step,
+                                                          factorR, factorG, factorB, colourRow[x], visible);
+      if (!visible) continue;
+      colourRow[x] = pixel;
+      if (!kBlend) depthRow[x] = z;
+      if (idRow) idRow[x] = look.id;
+    }
+  }
+}
+
+void Renderer3D::Impl::drawLine(Frame& frame, double xa, double ya, double xb, double yb, quint32 colour,
+                                quint32 id) {
+  // Liang-Barsky against the scissor box (pixel centres), then one step a
+  // pixel along the longer axis.
+  const double left = frame.x0, right = frame.x1 - 1, top = frame.y0, bottom = frame.y1 - 1;
+  xa -= 0.5;
+  ya -= 0.5;
+  xb -= 0.5;
+  yb -= 0.5;
+  double t0 = 0, t1 = 1;
+  const double dx = xb - xa, dy = yb - ya;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {xa - left, right - xa, ya - top, bottom - ya};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return;
+      continue;
+    }
+    const double r = q[i] / p[i];
+    if (p[i] < 0)
+      t0 = std::max(t0, r);
+    else
+      t1 = std::min(t1, r);
+    if (t0 > t1) return;
+  }
+  const double x0 = xa + dx * t0, y0 = ya + dy * t0, x1 = xa + dx * t1, y1 = ya + dy * t1;
+  const int steps = int(std::ceil(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0))));
+  for (int i = 0; i <= steps; ++i) {
+    const double s = steps ? double(i) / steps : 0;
+    const int x = std::clamp(int(std::lround(x0 + (x1 - x0) * s)), frame.x0, frame.x1 - 1);
+    const int y = std::clamp(int(std::lround(y0 + (y1 - y0) * s)), frame.y0, frame.y1 - 1);
+    if (frame.colour) frame.colour[qsizetype(y) * frame.colourStride + x] = colour;
+    if (frame.ids) frame.ids[qsizetype(y - frame.y0) * frame.bufferStride + (x - frame.x0)] = id;
+  }
+}
+
+Renderer3D::Renderer3D() : impl_(std::make_unique<Impl>()) {}
+Renderer3D::~Renderer3D() = default;
+
+void Renderer3D::render(const std::vector<Element3DRef>& elements, const Element3D& camera,
+                        const ViewSettings& settings, Picture& target) {
+  if (target.isNull()) return;
+  Frame frame;
+  frame.width = target.Width();
+  frame.height = target.Height();
+  frame.x1 = frame.width;
+  frame.y1 = frame.height;
+  QImage& image = target.image();
+  frame.colour = reinterpret_cast<quint32*>(image.bits());
+  frame.colourStride = image.bytesPerLine() / 4;
+  impl_->depth.assign(size_t(frame.width) * size_t(frame.height), 0.0f);
+  frame.depth = impl_->depth.data();
+  frame.bufferStride = frame.width;
+  impl_->prepareFrame(frame, settings);
+
+  const quint32 sky = 0xff000000u | (settings.SkyColor & 0xffffffu);
+  for (int y = 0; y < frame.height; ++y) std::fill_n(frame.colour + qsizetype(y) * frame.colourStride, frame.width, sky);
+
+  impl_->drawables.clear();
+  impl_->collect(elements, 64);
+  impl_->drawAll(frame, camera);
+  impl_->drawables.clear();
+}
+
+Element3DRef Renderer3D::pick(const std::vector<Element3DRef>& elements, const Element3D& camera,
+                              const ViewSettings& settings, int width, int height, int x, int y) {
+  if (width <= 0 || height <= 0 || x < 0 || y < 0 || x >= width || y >= height) return nullptr;
+  Frame frame;
+  frame.width = width;
+  frame.height = height;
+  frame.x0 = x;
+  frame.y0 = y;
+  frame.x1 = x + 1;
+  frame.y1 = y + 1;
+  float depth = 0;
+  quint32 id = 0;
+  frame.depth = &depth;
+  frame.ids = &id;
+  frame.bufferStride = 1;
+  impl_->prepareFrame(frame, settings);
+  impl_->drawables.clear();
+  impl_->collect(elements, 64);
+  impl_->drawAll(frame, camera);
+  Element3DRef hit = id > 0 && id <= impl_->drawables.size() ? impl_->drawables[id - 1].element : nullptr;
+  impl_->drawables.clear();
+  return hit;
+}

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+
+#include "platform/3d/Element3D.h"
+#include "platform/3d/Reader3DMF.h"
+
+namespace {
+
+Read3DMFResult read(const QByteArray& text) { return read3DMF(text.constData(), size_t(text.size())); }
+
+int triangleCount(const Shape3D& shape) {
+  int count = 0;
+  for (const auto& mesh : shape.meshes) count += mesh->TriangleCount();
+  return count;
+}
+
+// A unit square in the XY plane, two triangles, with normals and UVs.
+const char* kTexturedSquare = R"(3DMetafile ( 1 6 Normal toc> )
+# a comment ( with a bracket
+BeginGroup ( DisplayGroup ( ) )
+Container ( TextureShader ( ) PixmapTexture ( 2 1 8 32 RGB32 BigEndian BigEndian
+0x00FF0000
+0x0000ff00
+) )
+square: Container (
+  TriMesh ( 2 0 0 0 4 0
+    0 1 2 0 2 3
+    0 0 0 1 0 0 1 1 0 0 1 0
+    0 0 0 1 1 0 False )
+  AttributeArray ( 3 0 2 0 0  0 0 1 0 0 1 0 0 1 0 0 1 )
+  AttributeArray ( 1 0 2 0 0  0 0 1 0 1 1 0 1 )
+  Container ( AttributeSet ( ) DiffuseColor ( 1 0.5 0 ) )
+)
+EndGroup ( )
+TableOfContents ( toc> 1 2 3 )
+)";
+
+}  // namespace
+
+TEST(Reader3DMF, ReadsTexturedTriMeshWithAttributeArrays) {
+  const Read3DMFResult result = read(kTexturedSquare);
+  ASSERT_TRUE(result.shape) << result.error.toStdString();
+  ASSERT_EQ(result.shape->meshes.size(), 1u);
+  const Trimesh& mesh = *result.shape->meshes[0];
+  EXPECT_EQ(mesh.TriangleCount(), 2);
+  EXPECT_EQ(mesh.VertexCount(), 4);
+  EXPECT_TRUE(mesh.HasVertexNormals);
+  EXPECT_TRUE(mesh.HasVertexUVs);
+  EXPECT_EQ(mesh.VertexUVs[2].U, 1.0f);
+  EXPECT_EQ(mesh.VertexNormals[1].Z, 1.0f);
+  EXPECT_EQ(mesh.Material.DiffuseColor, 0xff8000u);
+  ASSERT_FALSE(mesh.Material.Texture.isNull());
+  EXPECT_EQ(mesh.Material.Texture.Width(), 2);
+  EXPECT_EQ(mesh.Material.Texture.row(0)[0], 0xffff0000u);
+  EXPECT_EQ(mesh.Material.Texture.row(0)[1], 0xff00ff00u);
+  EXPECT_FALSE(mesh.Material.Texture.hasMask());
+}
+
+TEST(Reader3DMF, ReadsOtherGeometriesTransformsAndSkipsUnknownObjects) {
+  struct Case {
+    const char* text;
+    int meshes, triangles;
+  };
+  const Case cases[] = {
+      {"TriGrid ( 2 3 0 0 0 1 0 0 2 0 0 0 1 0 1 1 0 2 1 0 )", 1, 4},
+      {"tri: Triangle ( 0 0 0 1 0 0 0 1 0 ) Foo ( 1 2 ( 3 \")\" ) ) Marker ( )", 1, 1},
+      {"Polygon ( 5 0 0 0 1 0 0 2 1 0 1 2 0 0 1 0 )", 1, 3},
+      {"Mesh ( 4 0 0 0 1 0 0 1 1 0 0 1 0 1 0 4 0 1 2 3 )", 1, 2},
+      {"Mesh ( 4 0 0 0 1 0 0 1 1 0 0 1 0 2 1 4 0 1 2 3 -3 0 1 2 )", 1, 2},
+      {"Container ( Triangle ( 0 0 0 1 0 0 0 1 0 ) Container ( VertexAttributeSetList ( 3 Exclude 0 )"
+       " Container ( AttributeSet ( ) SurfaceUV ( 0 0 ) ) Container ( AttributeSet ( ) SurfaceUV ( 1 0 ) )"
+       " Container ( AttributeSet ( ) SurfaceUV ( 0 1 ) ) ) )",
+       1, 1},
+      {"3DMetafile ( 1 6 Normal toc> ) Light ( ) Container ( Camera ( 1 2 ) Foo ( ) )", 0, 0},
+  };
+  for (const Case& c : cases) {
+    const Read3DMFResult result = read(c.text);
+    ASSERT_TRUE(result.shape) << c.text << ": " << result.error.toStdString();
+    EXPECT_EQ(int(result.shape->meshes.size()), c.meshes) << c.text;
+    EXPECT_EQ(triangleCount(*result.shape), c.triangles) << c.text;
+  }
+  const Read3DMFResult withUVs = read(cases[5].text);
+  EXPECT_TRUE(withUVs.shape->meshes[0]->HasVertexUVs);
+  EXPECT_EQ(withUVs.shape->meshes[0]->VertexUVs[1].U, 1.0f);
+}
+
+TEST(Reader3DMF, TransformsAndAttributesFollowGroupScope) {
+  const Read3DMFResult result = read(
+      "BeginGroup ( DisplayGroup ( ) )"
+      "  Translate ( 10 0 0 ) Scale ( 2 2 2 )"
+      "  Container ( AttributeSet ( ) DiffuseColor ( 0 0 1 ) )"
+      "  NULLIllumination ( )"
+      "  Triangle ( 1 0 0 0 1 0 0 0 1 )"
+      "EndGroup ( )"
+      "Triangle ( 1 0 0 0 1 0 0 0 1 )");
+  ASSERT_TRUE(result.shape) << result.error.toStdString();
+  ASSERT_EQ(result.shape->meshes.size(), 2u);
+  const Trimesh& inside = *result.shape->meshes[0];
+  EXPECT_EQ(inside.VertexPositions[0].X, 12.0f);  // scaled first, then moved
+  EXPECT_EQ(inside.Material.DiffuseColor, 0x0000ffu);
+  EXPECT_TRUE(inside.Material.Unlit);
+  const Trimesh& outside = *result.shape->meshes[1];
+  EXPECT_EQ(outside.VertexPositions[0].X, 1.0f);
+  EXPECT_EQ(outside.Material.DiffuseColor, 0xffffffu);
+  EXPECT_FALSE(outside.Material.Unlit);
+
+  const Read3DMFResult rotated = read("Rotate ( Y 1.5707963 ) Triangle ( 0 0 1 0 1 0 1 0 0 )");
+  ASSERT_TRUE(rotated.shape);
+  EXPECT_NEAR(rotated.shape->meshes[0]->VertexPositions[0].X, 1.0, 1e-6);
+}
+
+TEST(Reader3DMF, ReadsTextureFormats) {
+  struct Case {
+    const char* text;
+    QRgb first;
+    int firstMask;  // -1: no mask
+  };
+  const Case cases[] = {
+      {"8 1 16 16 RGB16 BigEndian BigEndian 0x7FFF00007FFF00007FFF00007FFF0000", 0xffffffff, -1},
+      {"4 1 16 32 ARGB32 BigEndian BigEndian 0x80FF0000FF00FF00FF0000FFFF000000", 0xffff0000, 127},
+      {"1 1 4 32 RGB32 BigEndian LittleEndian 0x33221100", 0xff112233, -1},
+      {"1 1 3 24 RGB24 BigEndian BigEndian 0x0A0B0C", 0xff0a0b0c, -1},
+      {"1 1 4 32 RGB32 BigEndian BigEndian 0x00000000 ", 0xff000000, -1},
+  };
+  for (const Case& c : cases) {
+    const QByteArray text = QByteArray("Container ( TextureShader ( ) PixmapTexture ( ") + c.text +
+                            " ) ) Triangle ( 0 0 0 1 0 0 0 1 0 )";
+    const Read3DMFResult result = read(text);
+    ASSERT_TRUE(result.shape) << c.text << ": " << result.error.toStdString();
+    const Picture& texture = result.shape->meshes[0]->Material.Texture;
+    ASSERT_FALSE(texture.isNull()) << c.text;
+    EXPECT_EQ(texture.row(0)[0], c.first) << c.text;
+    EXPECT_EQ(texture.hasMask() ? int(texture.mask().constScanLine(0)[0]) : -1, c.firstMask) << c.text;
+  }
+}
+
+TEST(Reader3DMF, BrokenTextsAddNothingAndSayWhy) {
+  const char* cases[] = {
+      "TriMesh ( 1 0 0 0 3 0 0 1 2 0 0 0 1 0 0",                      // truncated
+      "Triangle ( 0 0 0 1 0 0 0 1 0 ) )",                               // a ")" too many
+      "Container ( Triangle ( 0 0 0 1 0 0 0 1 0 )",                     // a ")" missing
+      "TriMesh ( 1 0 0 0 3 0 0 1 2 0 0 0 1 0 0 0 1 0 5 5 5 )",          // more data than counted
+      "TriMesh ( 2 0 0 0 3 0 0 1 2 0 0 0 1 0 0 0 1 0 )",                // fewer triangles than counted
+      "TriMesh ( 1 0 0 0 3 0 0 1 3 0 0 0 1 0 0 0 1 0 )",                // index out of range
+      "TriMesh ( 4000000000 0 0 0 3 0 0 1 2 )",                         // absurd count
+      "TriGrid ( 100000 100000 0 0 0 )",                                // absurd grid
+      "Mesh ( 3 0 0 0 1 0 0 0 1 0 1 0 3 0 1 7 )",                       // vertex index out of range
+      "Polygon ( 2 0 0 0 1 0 0 )",                                      // too few points
+      "Container ( TextureShader ( ) PixmapTexture ( 4 4 16 32 RGB32 BigEndian BigEndian 0x00FF0000 ) )",
+      "Container ( TextureShader ( ) PixmapTexture ( 1 1 4 32 RGB32 BigEndian BigEndian 0x00FF000000000000 ) )",
+      "Container ( TextureShader ( ) PixmapTexture ( 1 1 4 32 RGB32 BigEndian BigEndian 0x00FF000 ) )",
+      "Container ( TextureShader ( ) PixmapTexture ( 100000 100000 400000 32 RGB32 BigEndian BigEndian 0x00 ) )",
+      "Container ( TextureShader ( ) PixmapTexture ( 1 1 4000000000 32 RGB32 BigEndian BigEndian 0x00000000 ) )",
+      "Container ( TextureShader ( ) PixmapTexture ( 1 1 2 16 YUV16 BigEndian BigEndian 0x0000 ) )",
+      "Triangle ( 0 0 0 1 0 zero 0 1 0 )",
+      "Rotate ( W 1.0 ) Triangle ( 0 0 0 1 0 0 0 1 0 )",
+      "Container ( Triangle ( 0 0 0 1 0 0 0 1 0 ) Container ( VertexAttributeSetList ( 4 Exclude 0 ) ) )",
+      "3DMF binary header",
+  };
+  for (const char* text : cases) {
+    const Read3DMFResult result = read(text);
+    EXPECT_FALSE(result.shape) << text;
+    EXPECT_FALSE(result.error.isEmpty()) << text;
+  }
+  QByteArray deep;
+  for (int i = 0; i < 5000; ++i) deep += "Container ( ";
+  EXPECT_FALSE(read(deep).shape);
+}
+
+TEST(Reader3DMF, ObjectGetsEmptyShapeAndErrorForBrokenText) {
+  Object3D object;
+  EXPECT_TRUE(object.AddShapeFromString(QByteArray("Triangle ( 0 0 0 1 0 0 0 1 0 )")));
+  EXPECT_TRUE(object.lastError().isEmpty());
+  EXPECT_FALSE(object.AddShapeFromString(QByteArray("Triangle ( 0 0 0 1 0 0 0 1 0 ")));
+  EXPECT_FALSE(object.lastError().isEmpty());
+  EXPECT_EQ(object.ShapeCount(), 2);  // shape numbers stay as callers count them
+  object.setShape(1);
+  EXPECT_EQ(object.TrimeshCount(), 0);
+  EXPECT_EQ(object.ComputeBounds(1).Radius, 0.0);
+  EXPECT_FALSE(object.AddShapeFromFile(QStringLiteral("/nonexistent/model.3dmf")));
+  EXPECT_EQ(object.ShapeCount(), 3);
+}
+
+TEST(Reader3DMF, MaterialsCountMeshesInTextOrder) {
+  QByteArray text;
+  for (int face = 0; face < 6; ++face)
+    text += QByteArray("Container ( Triangle ( 0 0 0 1 0 0 0 1 0 ) Container ( AttributeSet ( ) DiffuseColor ( ") +
+            QByteArray::number(face / 10.0) + " 0 0 ) ) )\r";
+  Object3D cube;
+  ASSERT_TRUE(cube.AddShapeFromString(text));
+  ASSERT_EQ(cube.MaterialCount(), 6);
+  EXPECT_EQ(qRed(cube.Material(5).DiffuseColor), 128);
+  cube.Material(2).Texture = Picture(2, 2);
+  EXPECT_FALSE(cube.Trimesh(2)->Material.Texture.isNull());
+  EXPECT_TRUE(cube.Trimesh(3)->Material.Texture.isNull());
+}

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/3d/Ozi3DSpace.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+constexpr QRgb kRed = 0xff0000, kGreen = 0x00ff00, kBlue = 0x0000ff, kYellow = 0xffff00, kSky = 0x336699;
+
+// A 40 x 40 view with the default camera (at the origin, looking along -Z)
+// and plain ambient light, so that colours come out unchanged.
+struct Scene {
+  Ozi3DSpace view;
+  Scene() {
+    view.resize(40, 40);
+    view.setSkyColor(kSky);
+    view.setAmbientLight(100);
+    view.setFloodLight(0);
+  }
+  // At this distance one world unit spans one pixel of the 40 x 40 view.
+  static double unitDistance() { return 20 / std::tan(25 * M_PI / 180); }
+  // A square of `side` units facing the camera at depth `distance`.
+  Object3DRef addSquare(QRgb colour, double side, double distance, double x = 0) {
+    auto object = std::make_shared<Object3D>();
+    object->AddShapePicture(TestSupport::makePicture(1, 1, [&](int, int) { return colour; }), side);
+    object->Position = Vector3D(x, 0, -distance);
+    view.Objects()->Append(object);
+    return object;
+  }
+  QRgb pixel(const Picture& picture, int x, int y) const { return picture.row(y)[x] & 0xffffff; }
+};
+
+}  // namespace
+
+TEST(Renderer3D, SkyColourFillsEmptyView) {
+  Scene scene;
+  const Picture picture = scene.view.GetPicture();
+  ASSERT_EQ(picture.size(), QSize(40, 40));
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(scene.pixel(picture, x, y), kSky);
+}
+
+TEST(Renderer3D, TexturedSquareFacingCameraMapsCornersUpright) {
+  Scene scene;
+  // Quadrants: red top left, green top right, blue bottom left, yellow bottom right.
+  const Picture texture = TestSupport::makePicture(4, 4, [](int x, int y) {
+    return y < 2 ? (x < 2 ? kRed : kGreen) : (x < 2 ? kBlue : kYellow);
+  });
+  auto square = std::make_shared<Object3D>();
+  square->AddShapePicture(texture, 5.0);  // 20 x 20 units
+  square->Position.Z = float(-Scene::unitDistance());
+  scene.view.Objects()->Append(square);
+  const Picture picture = scene.view.GetPicture();
+  EXPECT_EQ(scene.pixel(picture, 11, 11), kRed);
+  EXPECT_EQ(scene.pixel(picture, 28, 11), kGreen);
+  EXPECT_EQ(scene.pixel(picture, 11, 28), kBlue);
+  EXPECT_EQ(scene.pixel(picture, 28, 28), kYellow);
+  EXPECT_EQ(scene.pixel(picture, 8, 20), kSky);
+  EXPECT_EQ(scene.pixel(picture, 31, 20), kSky);
+  // The same scene at twice the size keeps the layout.
+  const Picture large = scene.view.GetPicture(80, 80, 32);
+  EXPECT_EQ(scene.pixel(large, 22, 22), kRed);
+  EXPECT_EQ(scene.pixel(large, 57, 57), kYellow);
+  EXPECT_EQ(scene.pixel(large, 17, 40), kSky);
+  // Deterministic.
+  EXPECT_TRUE(picture == scene.view.GetPicture());
+}
+
+TEST(Renderer3D, NearerFacesHideFartherOnesWhateverTheOrder) {
+  for (bool nearFirst : {true, false}) {
+    Scene scene;
+    if (nearFirst) scene.addSquare(kGreen, 10, 40);
+    scene.addSquare(kRed, 100, 80);
+    if (!nearFirst) scene.addSquare(kGreen, 10, 40);
+    const Picture picture = scene.view.GetPicture();
+    EXPECT_EQ(scene.pixel(picture, 20, 20), kGreen);
+    EXPECT_EQ(scene.pixel(picture, 3, 20), kRed);
+  }
+}
+
+TEST(Renderer3D, BackFacesAreCulledUnlessRendered) {
+  Scene scene;
+  Object3DRef square = scene.addSquare(kRed, 10, 40);
+  square->Yaw(M_PI);  // faces away from the camera
+  EXPECT_EQ(scene.pixel(scene.view.GetPicture(), 20, 20), kSky);
+  square->RenderBackFaces = true;
+  EXPECT_EQ(scene.pixel(scene.view.GetPicture(), 20, 20), kRed);
+  // A negative scale mirrors the square: its front faces the camera again.
+  square->RenderBackFaces = false;
+  square->setScale(-1);
+  EXPECT_EQ(scene.pixel(scene.view.GetPicture(), 20, 20), kRed);
+}
+
+TEST(Renderer3D, LightLevelsSetBrightness) {
+  struct Case {
+    int ambient, flood, expected;
+  };
+  // Brightness is level / 100; the flood light falls on a face toward the
+  // camera at N . L = 2 / sqrt(6); sums clamp at full brightness.
+  const Case cases[] = {{0, 0, 0},       {50, 0, 127},  {100, 0, 255}, {150, 0, 255},
+                        {-20, 0, 0},     {0, 100, 208}, {0, 50, 104},  {60, 100, 255}};
+  for (const Case& c : cases) {
+    Scene scene;
+    scene.view.setAmbientLight(c.ambient);
+    scene.view.setFloodLight(c.flood);
+    scene.addSquare(0xffffff, 10, 40);
+    const QRgb colour = scene.pixel(scene.view.GetPicture(), 20, 20);
+    EXPECT_NEAR(qRed(colour), c.expected, 1) << c.ambient << " " << c.flood;
+    EXPECT_EQ(qRed(colour), qBlue(colour));
+  }
+  Ozi3DSpace view;
+  view.setAmbientLight(250);
+  EXPECT_EQ(view.AmbientLight(), 100);
+  view.setFloodLight(-5);
+  EXPECT_EQ(view.FloodLight(), 0);
+}
+
+TEST(Renderer3D, WireframeDrawsOnlyEdges) {
+  Scene scene;
+  scene.addSquare(kRed, 20, Scene::unitDistance());
+  scene.view.setWireframe(true);
+  const Picture picture = scene.view.GetPicture();
+  EXPECT_EQ(scene.pixel(picture, 15, 25), kSky);  // inside, off the diagonal
+  EXPECT_EQ(scene.pixel(picture, 34, 20), kSky);  // outside
+  int edgePixels = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) edgePixels += scene.pixel(picture, x, y) == kRed;
+  // Four sides of 20 pixels and the diagonal between the two triangles.
+  EXPECT_GE(edgePixels, 90);
+  EXPECT_LE(edgePixels, 110);
+}
+
+TEST(Renderer3D, PickingReturnsTheNearestVisibleLeafObject) {
+  Scene scene;
+  Object3DRef left = scene.addSquare(kRed, 10, 40, -8);
+  Object3DRef back = scene.addSquare(kBlue, 100, 80);
+  auto group = std::make_shared<Group3D>();
+  auto member = std::make_shared<Object3D>();
+  member->AddShapePicture(Picture(1, 1), 10);
+  member->Position = Vector3D(8, 0, -40);
+  group->Append(member);
+  scene.view.Objects()->Append(group);
+  EXPECT_EQ(scene.view.FindObject(13, 20), left);
+  EXPECT_EQ(scene.view.FindObject(27, 20), member);
+  EXPECT_EQ(scene.view.FindObject(20, 2), back);
+  left->Visible = false;
+  EXPECT_EQ(scene.view.FindObject(13, 20), back);
+  back->Visible = false;
+  EXPECT_EQ(scene.view.FindObject(13, 20), nullptr);
+  EXPECT_EQ(scene.view.FindObject(-1, 500), nullptr);
+}
+
+TEST(Renderer3D, CameraLooksAlongItsOwnZWithMinusXToTheRight) {
+  Scene scene;
+  scene.addSquare(kRed, 10, 40);
+  Object3DRef camera = scene.view.Camera();
+  // Moving the camera to +X puts the square left of the centre.
+  camera->Position.X = 10;
+  Picture picture = scene.view.GetPicture();
+  EXPECT_EQ(scene.pixel(picture, 20, 20), kSky);
+  EXPECT_EQ(scene.pixel(picture, 12, 20), kRed);
+  // Turned round, the camera looks along +Z and sees nothing there.
+  camera->Position.X = 0;
+  camera->Yaw(M_PI);
+  EXPECT_EQ(scene.pixel(scene.view.GetPicture(), 20, 20), kSky);
+  // A square behind the camera's near plane is clipped, not wrapped.
+  camera->Yaw(M_PI);
+  camera->Position.Z = -39;
+  EXPECT_EQ(scene.pixel(scene.view.GetPicture(), 20, 20), kSky);
+}
+
+TEST(Renderer3D, PartlyClippedFaceStillDrawsItsNearPart) {
+  Scene scene;
+  // A long floor strip from z = +50 to z = -200 below the camera.
+  auto floor = std::make_shared<Object3D>();
+  ASSERT_TRUE(floor->AddShapeFromString(QByteArray("Polygon ( 4 -5 -5 50 5 -5 50 5 -5 -200 -5 -5 -200 )")));
+  floor->RenderBackFaces = true;
+  scene.view.Objects()->Append(floor);
+  const Picture picture = scene.view.GetPicture();
+  EXPECT_EQ(scene.pixel(picture, 20, 38), 0xffffffu);
+  EXPECT_EQ(scene.pixel(picture, 20, 5), kSky);
+}
+
+TEST(Renderer3D, UpdateKeepsAFrameOfTheViewSize) {
+  Scene scene;
+  scene.addSquare(kGreen, 10, 40);
+  scene.view.Update();
+  ASSERT_EQ(scene.view.frame().size(), QSize(40, 40));
+  EXPECT_EQ(scene.pixel(scene.view.frame(), 20, 20), kGreen);
+  Ozi3DSpace empty;
+  empty.resize(0, 0);
+  empty.Update();
+  EXPECT_TRUE(empty.frame().isNull());
+  EXPECT_TRUE(empty.GetPicture().isNull());
+}
