@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QString>
 #include <QVector>
+#include <functional>
 
 #include "platform/Picture.h"
 
@@ -26,7 +27,7 @@ inline Picture OriginalPicture;    // revert copy when kept in memory
 inline QString fKeepPict;          // temporary file of the undo copy
 inline QString fOriginalPicture;   // temporary file of the revert copy
 
-// Selection tint of each effect code 0..15.
+// Selection tint of each effect code 0..15, as 0xffRRGGBB.
 inline QVector<QRgb> mySelectionColors;
 
 inline bool IsIn3DMode = false;      // a 3D preview window is open
@@ -44,14 +45,30 @@ inline int gTransparencyValue = 0;   // alpha chosen in the transparency dialog
 void SetSelectionColors();
 
 // The one modal message box: text, icon (0 note, 1 caution, 2 stop,
-// 3 question) and a single "Close Message" button.
+// 3 question) and a single "Close Message" button. Called from another
+// thread (the conversion thread), it hands the box to the event loop and
+// returns at once.
 void ShowMessageBox(const QString& message, int icon);
 
+// Tests: when set, ShowMessageBox calls this (on the event-loop thread)
+// instead of showing the box.
+inline std::function<void(const QString& message, int icon)> messageBoxHook;
+
 // Undo and revert store (see Optimize). Each returns false and leaves
-// everything as it was when the copy could not be stored or restored.
+// everything as it was when the copy could not be stored or restored (and
+// then shows a message itself). The stores return true when they stored
+// the copy or were told not to (disableUndo/disableRevert, a mode outside
+// 1..4); the restores return true only when OPict was replaced.
 bool SetKeepPicture(const Picture& picture);
 bool SetOriginalPicture(const Picture& picture);
 bool SetOpictAsKeepPicture();
 bool SetOpictAsOriginalPicture();
+
+// Takes two new temporary files for fKeepPict and fOriginalPicture (a new
+// document does this before storing its first copies), deleting the old
+// ones. False when they cannot be made.
+bool MakeTemporaryFiles();
+// Deletes both temporary files and clears fKeepPict and fOriginalPicture.
+void DeleteTemporaryFiles();
 
 }  // namespace Module1

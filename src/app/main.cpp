@@ -1,10 +1,6 @@
-#include <QApplication>
-
-#include "palette/Window1.h"
+#include "app/App.h"
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  QApplication::setApplicationName("Voxtrope");
-  Window1::instance()->show();
-  return application.exec();
+  App application(argc, argv);
+  return application.run();
 }

@@ -1,0 +1,17 @@
+#pragma once
+// What the about window and the application object say about the program.
+// VOX_VERSION comes from the build (the project's version).
+
+#include <QString>
+
+namespace AboutSettings {
+
+inline const QString kShortVersion = QStringLiteral(VOX_VERSION);
+inline const QString kProductPage = QStringLiteral("https://voxtrope.example.org/");
+inline const QString kWebSite = QStringLiteral("www.voxtrope.example.org");
+inline const QString kEmail = QStringLiteral("support@voxtrope.example.org");
+inline const QString kCredit1 = QStringLiteral("Voxtrope developers");
+inline const QString kCredit2 = QStringLiteral("and contributors");
+inline const QString kLegalNotice = QStringLiteral("Free software; see the README for its licence.");
+
+}  // namespace AboutSettings

@@ -1,0 +1,129 @@
+#include "app/App.h"
+
+#include <QMessageBox>
+#include <QThread>
+#include <QTimer>
+#include <numbers>
+
+#include "app/AboutSettings.h"
+#include "app/ExceptionReport.h"
+#include "app/Module1.h"
+#include "app/Resources.h"
+#include "app/Startup.h"
+#include "app/iniClass.h"
+#include "palette/Window1.h"
+
+App::App(int& argc, char** argv) : QApplication(argc, argv) {
+  setApplicationName(Startup::kFolderName);
+  setApplicationVersion(AboutSettings::kShortVersion);
+  // The first stack capture loads the unwinder; do it now rather than
+  // inside the first throw.
+  ExceptionReport::currentStack();
+}
+
+App::~App() { delete hidden3DWindow_.data(); }
+
+App* App::instance() { return qobject_cast<App*>(QCoreApplication::instance()); }
+
+int App::run() {
+  QTimer::singleShot(0, this, [this] { Open(); });
+  const int exitCode = exec();
+  ReleaseSharedState();
+  return exitCode;
+}
+
+void App::Open() {
+  modINICheck::CheckINILocation(Startup::kFolderName);
+  CheckINILocation();
+
+  delete Module1::myINI;
+  Module1::myINI = new iniClass(Startup::preferencesFile());
+
+  Module1::SetSelectionColors();
+
+  if (PictureRef help = Resources::helppic()) {
+    help->Transparent = 1;
+  } else {
+    // A missing icon is no reason to stop the start-up.
+    Module1::ShowMessageBox(QStringLiteral("The help icon is missing from the program's resources."), 1);
+  }
+
+  Module1::pie = std::numbers::pi;
+
+  CreateHidden3DWindow();
+
+  Window1::instance()->show();
+}
+
+void App::CheckINILocation() { Startup::CheckINILocation(); }
+
+// ---- The hidden 3D window ------------------------------------------------
+// The 3D layer keeps one 3D view alive, unseen, for the whole run. Until the
+// 3D window class exists, a plain hidden window of its size and title holds
+// its place; this is the one place that makes it.
+void App::CreateHidden3DWindow() {
+  if (hidden3DWindow_) return;
+  hidden3DWindow_ = new QWidget();
+  hidden3DWindow_->setWindowTitle(QStringLiteral("3D Bug Workaround"));
+  hidden3DWindow_->resize(296, 290);
+  hidden3DWindow_->setVisible(false);
+}
+
+bool App::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    UnhandledException(std::current_exception());
+    return false;
+  }
+}
+
+bool App::UnhandledException(const std::exception_ptr& error) {
+  QString report = QStringLiteral("Error: ");
+  // The report must not fail itself: whatever goes wrong while it is built,
+  // what was built so far is shown.
+  try {
+    report = ExceptionReport::text(ExceptionReport::describe(error));
+  } catch (...) {
+  }
+  const bool onEventLoop = QThread::currentThread() == QCoreApplication::instance()->thread();
+  if (onEventLoop) {
+    showReport(report);
+  } else {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [report] { showReport(report); }, Qt::QueuedConnection);
+  }
+  return true;
+}
+
+void App::showReport(const QString& report) {
+  if (reportHook) {
+    reportHook(report);
+    return;
+  }
+  // A failure that repeats while its report is up (a paint event, a timer)
+  // would otherwise stack one box on another without end.
+  static bool showing = false;
+  if (showing) {
+    qWarning("%s", qPrintable(report));
+    return;
+  }
+  showing = true;
+  QMessageBox box(QMessageBox::NoIcon, applicationName(), report, QMessageBox::Ok);
+  box.exec();
+  showing = false;
+}
+
+void App::DoEvents() { QCoreApplication::processEvents(); }
+
+void App::ReleaseSharedState() {
+  delete Module1::myINI;
+  Module1::myINI = nullptr;
+  Module1::g2Full = Picture();
+  Module1::globalPicture = Picture();
+  Module1::Stored3DMF.clear();
+  Module1::mySelectionColors.clear();
+  Module1::DeleteTemporaryFiles();
+  Module1::KeepPict = Picture();
+  Module1::OriginalPicture = Picture();
+  Module1::g15Full = Picture();
+}

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <numbers>
+#include <stdexcept>
+#include <thread>
+
+#include "app/App.h"
+#include "app/Module1.h"
+#include "app/Resources.h"
+#include "app/Startup.h"
+#include "app/iniClass.h"
+#include "palette/Window1.h"
+
+const QEvent::Type kThrowOutOfRange = QEvent::Type(QEvent::User + 1);
+const QEvent::Type kThrowInt = QEvent::Type(QEvent::User + 2);
+const QEvent::Type kFine = QEvent::Type(QEvent::User + 3);
+
+class Thrower : public QObject {
+public:
+  int handled = 0;
+  bool event(QEvent* event) override {
+    if (event->type() == kThrowOutOfRange) throwOutOfRange();
+    if (event->type() == kThrowInt) throw 42;
+    if (event->type() == kFine) {
+      ++handled;
+      return true;
+    }
+    return QObject::event(event);
+  }
+  [[gnu::noinline]] void throwOutOfRange() { throw std::out_of_range("row 7 of 3"); }
+};
+
+namespace {
+
+class ExceptionReportTest : public ::testing::Test {
+protected:
+  QStringList reports;
+  void SetUp() override {
+    App::reportHook = [this](const QString& report) { reports << report; };
+  }
+  void TearDown() override { App::reportHook = nullptr; }
+};
+
+}  // namespace
+
+TEST(AppObject, IsTheRunningApplication) { EXPECT_NE(App::instance(), nullptr); }
+
+TEST_F(ExceptionReportTest, NamesKindMessageAndThrowSiteAndRunsOn) {
+  Thrower thrower;
+  QEvent failing(kThrowOutOfRange);
+  QCoreApplication::sendEvent(&thrower, &failing);
+  ASSERT_EQ(reports.size(), 1);
+  const QString& report = reports[0];
+  EXPECT_TRUE(report.startsWith("Error: std::out_of_range\nrow 7 of 3\n")) << qPrintable(report);
+  EXPECT_TRUE(report.contains("Thrower::throwOutOfRange")) << qPrintable(report);
+  EXPECT_TRUE(report.endsWith("***\n"));
+
+  // The program runs on: the next event is handled, a second failure gives
+  // a second report.
+  QEvent fine(kFine);
+  QCoreApplication::sendEvent(&thrower, &fine);
+  EXPECT_EQ(thrower.handled, 1);
+  QCoreApplication::postEvent(&thrower, new QEvent(kThrowInt));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(reports.size(), 2);
+  EXPECT_TRUE(reports[1].startsWith("Error: int\n")) << qPrintable(reports[1]);
+}
+
+TEST_F(ExceptionReportTest, FailureInATimerIsReported) {
+  bool ranAfter = false;
+  QTimer::singleShot(0, [] { throw std::runtime_error("timer went wrong"); });
+  QTimer::singleShot(0, [&] { ranAfter = true; });
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(reports.size(), 1);
+  EXPECT_TRUE(reports[0].startsWith("Error: std::runtime_error\ntimer went wrong\n"));
+  EXPECT_TRUE(ranAfter);
+}
+
+TEST_F(ExceptionReportTest, ReportFromAnotherThreadWaitsForTheEventLoop) {
+  std::thread worker([] {
+    try {
+      throw std::logic_error("in the worker");
+    } catch (...) {
+      App::UnhandledException(std::current_exception());
+    }
+  });
+  worker.join();
+  EXPECT_TRUE(reports.isEmpty());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(reports.size(), 1);
+  EXPECT_TRUE(reports[0].startsWith("Error: std::logic_error\nin the worker\n"));
+}
+
+namespace {
+
+class StartUp : public ::testing::Test {
+protected:
+  QTemporaryDir root;
+  QStringList messages;
+  void SetUp() override {
+    Startup::setSettingsFoldersForTesting(
+        SettingsFolders{root.filePath("data"), root.filePath("prefs"), root.filePath("program")});
+    Module1::messageBoxHook = [this](const QString& text, int) { messages << text; };
+  }
+  void TearDown() override {
+    Startup::setSettingsFoldersForTesting(std::nullopt);
+    Module1::messageBoxHook = nullptr;
+  }
+};
+
+}  // namespace
+
+TEST_F(StartUp, OpenSetsUpTheSharedStateAndShowsThePalette) {
+  QDir(root.path()).mkpath("prefs/Voxtrope");
+  App::instance()->Open();
+
+  EXPECT_TRUE(QFileInfo(root.filePath("data/Voxtrope")).isDir());
+  ASSERT_NE(Module1::myINI, nullptr);
+  EXPECT_EQ(Module1::myINI->iniFileName, root.filePath("data/Voxtrope/Voxtrope.ini"));
+  EXPECT_EQ(Module1::mySelectionColors.size(), 16);
+  EXPECT_EQ(Module1::pie, 3.141592653589793);
+  ASSERT_NE(Resources::helppic(), nullptr);
+  EXPECT_EQ(Resources::helppic()->Transparent, 1);
+  ASSERT_NE(App::instance()->hidden3DWindow(), nullptr);
+  EXPECT_FALSE(App::instance()->hidden3DWindow()->isVisible());
+  ASSERT_NE(Window1::existing(), nullptr);
+  EXPECT_TRUE(Window1::existing()->isVisible());
+  EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('\n'));
+}
+
+TEST_F(StartUp, RunStartsAndEndingReleasesTheSharedState) {
+  QStringList temporaryFiles;
+  // Queued from a first event, so it runs after the Open() that run() queues.
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, [&] {
+      ASSERT_NE(Window1::existing(), nullptr);
+      EXPECT_TRUE(Window1::existing()->isVisible());
+      ASSERT_TRUE(Module1::MakeTemporaryFiles());
+      temporaryFiles << Module1::fKeepPict << Module1::fOriginalPicture;
+      Module1::KeepPict = Picture(2, 2);
+      QCoreApplication::quit();
+    });
+  });
+  EXPECT_EQ(App::instance()->run(), 0);
+  EXPECT_EQ(Module1::myINI, nullptr);
+  EXPECT_TRUE(Module1::mySelectionColors.isEmpty());
+  EXPECT_TRUE(Module1::KeepPict.isNull());
+  EXPECT_TRUE(Module1::fKeepPict.isEmpty());
+  ASSERT_EQ(temporaryFiles.size(), 2);
+  for (const QString& file : temporaryFiles) EXPECT_FALSE(QFileInfo::exists(file)) << qPrintable(file);
+}
