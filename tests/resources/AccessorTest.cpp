@@ -9,7 +9,6 @@
 
 #include "ResourceFile.h"
 #include "app/Resources.h"
-#include "support/TestSupport.h"
 
 namespace {
 
@@ -42,7 +41,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 }
 
 QByteArray readSourceFile(const QString& relativePath) {
-  QFile file(TestSupport::sourceDir() + QLatin1Char('/') + relativePath);
+  QFile file(QStringLiteral(VOX_RESOURCES_SOURCE "/") + relativePath);
   EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << relativePath.toStdString();
   return file.readAll();
 }
@@ -134,7 +133,7 @@ TEST(Resources, EveryBundledTextIsItsSourceFile) {
       {Resources::DXFAC2013CivilFeet, "templates/DXFAC2013CivilFeet.dxf"},
   };
   for (const auto& [accessor, path] : texts) {
-    const QByteArray expected = readSourceFile(QStringLiteral("resources/") + QLatin1String(path));
+    const QByteArray expected = readSourceFile(QLatin1String(path));
     EXPECT_FALSE(expected.isEmpty()) << path;
     EXPECT_EQ(accessor().toLatin1(), expected) << path;
   }
