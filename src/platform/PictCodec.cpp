@@ -6,6 +6,10 @@
 #include <new>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // References: Apple, "Inside Macintosh: Imaging With QuickDraw" (1994),
 // appendix A "Picture Opcodes" and chapter 4 (PixMap, ColorTable, PackBits);
 // Apple Technical Note TN1023 "Understanding PackBits".
@@ -42,6 +46,39 @@ void put32(uchar* p, quint32 v) {
 // Worst case of packBits for n bytes: one header byte per 128 literal bytes.
 qsizetype packedBound(qsizetype n) { return n + (n + 127) / 128; }
 
+// Where the next run of 3 equal bytes at or after i starts (n when none).
+qsizetype findRun(const uchar* src, qsizetype i, qsizetype n) {
+#ifdef __SSE2__
+  while (i + 18 <= n) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 1));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 2));
+    const int mask = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, b), _mm_cmpeq_epi8(a, c)));
+    if (mask) return i + __builtin_ctz(unsigned(mask));
+    i += 16;
+  }
+#endif
+  for (; i + 2 < n; ++i)
+    if (src[i] == src[i + 1] && src[i] == src[i + 2]) return i;
+  return n;
+}
+
+// The end of the run of src[start] that begins at start, at most limit.
+qsizetype runEnd(const uchar* src, qsizetype start, qsizetype limit) {
+  const uchar value = src[start];
+  qsizetype j = start + 1;
+#ifdef __SSE2__
+  const __m128i v = _mm_set1_epi8(char(value));
+  while (j + 16 <= limit) {
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + j)), v));
+    if (mask != 0xFFFF) return j + __builtin_ctz(~unsigned(mask));
+    j += 16;
+  }
+#endif
+  while (j < limit && src[j] == value) ++j;
+  return j;
+}
+
 // PackBits (Apple): a header byte h, then h + 1 literal bytes when h < 128, or
 // one byte repeated 257 - h times when h > 128. Runs of 3 or more identical
 // bytes become repeats; everything else is gathered into literals.
@@ -58,27 +95,45 @@ qsizetype packBits(const uchar* src, qsizetype n, uchar* dst) {
     }
   };
   qsizetype i = 0;
-  while (i + 2 < n) {
-    const uchar value = src[i];
-    if (src[i + 1] != value) {
-      ++i;
-      continue;
-    }
-    if (src[i + 2] != value) {
-      i += 2;
-      continue;
-    }
-    flushLiteral(i);
-    const qsizetype limit = std::min<qsizetype>(n, i + 128);
-    qsizetype j = i + 3;
-    while (j < limit && src[j] == value) ++j;
-    *out++ = uchar(257 - (j - i));
-    *out++ = value;
-    i = j;
-    literalStart = i;
+  for (;;) {
+    const qsizetype start = findRun(src, i, n);
+    if (start >= n) break;
+    flushLiteral(start);
+    const qsizetype end = runEnd(src, start, std::min<qsizetype>(n, start + 128));
+    *out++ = uchar(257 - (end - start));
+    *out++ = src[start];
+    i = literalStart = end;
   }
   flushLiteral(n);
   return out - dst;
+}
+
+// The red, green and blue bytes of n pixels 0xffRRGGBB, each to its plane.
+void splitPlanes(const quint32* line, int n, uchar* red, uchar* green, uchar* blue) {
+  int x = 0;
+#ifdef __SSE2__
+  const __m128i low = _mm_set1_epi32(0xff);
+  auto plane = [&](const __m128i p[4], int shift) {
+    const __m128i a = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(p[0], shift), low),
+                                      _mm_and_si128(_mm_srli_epi32(p[1], shift), low));
+    const __m128i b = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(p[2], shift), low),
+                                      _mm_and_si128(_mm_srli_epi32(p[3], shift), low));
+    return _mm_packus_epi16(a, b);
+  };
+  for (; x + 16 <= n; x += 16) {
+    __m128i p[4];
+    for (int k = 0; k < 4; ++k) p[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x + 4 * k));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(red + x), plane(p, 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(green + x), plane(p, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(blue + x), plane(p, 0));
+  }
+#endif
+  for (; x < n; ++x) {
+    const quint32 pixel = line[x];
+    red[x] = uchar(pixel >> 16);
+    green[x] = uchar(pixel >> 8);
+    blue[x] = uchar(pixel);
+  }
 }
 
 // Collects the output; with a device, hands it on in pieces of about 1 MiB.
@@ -219,13 +274,7 @@ bool encodeTo(const Picture& picture, ByteSink& sink) {
     uchar* blue = green + pw;
     const qsizetype bound = packedBound(3 * pw) + 2;
     for (int y = 0; y < height; ++y) {
-      const quint32* line = picture.constRow(y) + strip.left;
-      for (int x = 0; x < strip.width; ++x) {
-        const quint32 pixel = line[x];
-        red[x] = uchar(pixel >> 16);
-        green[x] = uchar(pixel >> 8);
-        blue[x] = uchar(pixel);
-      }
+      splitPlanes(picture.constRow(y) + strip.left, strip.width, red, green, blue);
       for (int x = strip.width; x < pw; ++x) {
         red[x] = red[x - 1];
         green[x] = green[x - 1];
@@ -346,7 +395,8 @@ private:
     // than its file could describe is refused before it is allocated.
     if (width * height > qint64(4096) * 4096 && width * height / 1024 > size_)
       return fail("The picture is much larger than its file.");
-    canvas_ = Picture(int(width), int(height));
+    // Filled white only when the first bitmap leaves some of it uncovered.
+    canvas_ = Picture(QImage(int(width), int(height), QImage::Format_RGB32));
     if (canvas_.isNull()) return fail("There is not enough memory for the picture.");
 
     for (;;) {
@@ -641,10 +691,12 @@ private:
     }
 
     RowSink sinkRows(*this, format, layout, source, target);
+    if (source && !canvasFilled_) {
+      if (!sinkRows.coversCanvas()) canvas_.fill(0xffffff);
+      canvasFilled_ = true;
+    }
     if (packing == Packing::Raw) {
-      if (qsizetype(height) > (size_ - pos_) / std::max<qsizetype>(rawStride, 1) + 1 ||
-          !has(qsizetype(height) * rawStride))
-        return truncated();
+      if (!has(qsizetype(height) * rawStride)) return truncated();
       for (int y = 0; y < height; ++y) {
         sinkRows.row(y, data_ + pos_);
         pos_ += rawStride;
@@ -784,6 +836,15 @@ private:
       line_.resize(size_t(b.width()));
     }
 
+    // Whether drawing this bitmap writes every pixel of the canvas.
+    bool coversCanvas() const {
+      if (!active_ || !identity_ || firstCanvasColumn_ != 0 || qsizetype(columns_.size()) != canvas_.Width())
+        return false;
+      const qint64 height = canvas_.Height();
+      return sh_ == th_ && ty0_ <= 0 && ty0_ + th_ >= height && sy0_ - ty0_ >= 0 &&
+             sy0_ + height - 1 - ty0_ < format_.bounds.height();
+    }
+
     void row(int y, const uchar* data) {
       if (!active_ || columns_.empty()) return;
       const qint64 sy = y - sy0_;
@@ -851,7 +912,23 @@ private:
           const uchar* red = data + (layout_ == Layout::Planar4 ? width : 0) + x0;
           const uchar* green = red + width;
           const uchar* blue = green + width;
-          for (int i = 0; i < n; ++i)
+          int i = 0;
+#ifdef __SSE2__
+          const __m128i alpha = _mm_set1_epi8(char(0xff));
+          for (; i + 16 <= n; i += 16) {
+            const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(red + i));
+            const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(green + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blue + i));
+            const __m128i bgLow = _mm_unpacklo_epi8(b, g), bgHigh = _mm_unpackhi_epi8(b, g);
+            const __m128i raLow = _mm_unpacklo_epi8(r, alpha), raHigh = _mm_unpackhi_epi8(r, alpha);
+            auto* o = reinterpret_cast<__m128i*>(out + i);
+            _mm_storeu_si128(o, _mm_unpacklo_epi16(bgLow, raLow));
+            _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(bgLow, raLow));
+            _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(bgHigh, raHigh));
+            _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
+          }
+#endif
+          for (; i < n; ++i)
             out[i] = 0xff000000u | (quint32(red[i]) << 16) | (quint32(green[i]) << 8) | blue[i];
           break;
         }
@@ -878,6 +955,7 @@ private:
   Rect frame_;
   Picture canvas_;
   bool drewPixels_ = false;
+  bool canvasFilled_ = false;
   QString error_;
 };
 
