@@ -1,0 +1,25 @@
+// Rotate Canvas (effect code 8): the whole picture, whatever the selection,
+// turned or mirrored by the row of the "Rotate Canvas" pop-up:
+//   0 clockwise quarter turn, 1 half turn, 2 counter-clockwise quarter turn
+//   (the destination becomes a new picture of the turned size),
+//   3 mirrored left to right, 4 mirrored top to bottom.
+// Any other row (none chosen) leaves a plain copy.
+
+#include "convert/Effects.h"
+
+bool rotateCanvas(const Picture& source, Picture& destination, int turnRow, EffectRun& run) {
+  auto turned = [&](Picture result) {
+    if (result.isNull()) return false;
+    destination = result;
+    return true;
+  };
+  switch (CanvasTurn(turnRow)) {
+    case CanvasTurn::Clockwise90: return turned(Rotate90CW(source, run));
+    case CanvasTurn::Clockwise180: return turned(rotate180(source, run));
+    case CanvasTurn::CounterClockwise90: return turned(rotate90CCW(source, run));
+    case CanvasTurn::FlipHorizontally: return flipHorizontally(source, destination, run);
+    case CanvasTurn::FlipVertically: return flipVertically(source, destination, run);
+  }
+  if (destination.size() != source.size()) destination = source.copy();
+  return !run.stopped();
+}
