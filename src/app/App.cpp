@@ -86,11 +86,11 @@ bool App::UnhandledException(const std::exception_ptr& error) {
     report = ExceptionReport::text(ExceptionReport::describe(error));
   } catch (...) {
   }
-  const bool onEventLoop = QThread::currentThread() == QCoreApplication::instance()->thread();
-  if (onEventLoop) {
+  QCoreApplication* application = QCoreApplication::instance();
+  if (!application || QThread::currentThread() == application->thread()) {
     showReport(report);
   } else {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [report] { showReport(report); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(application, [report] { showReport(report); }, Qt::QueuedConnection);
   }
   return true;
 }
@@ -104,6 +104,10 @@ void App::showReport(const QString& report) {
   // would otherwise stack one box on another without end.
   static bool showing = false;
   if (showing) {
+    qWarning("%s", qPrintable(report));
+    return;
+  }
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     qWarning("%s", qPrintable(report));
     return;
   }

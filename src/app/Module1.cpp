@@ -38,6 +38,10 @@ void showNow(const QString& message, int icon) {
     messageBoxHook(message, icon);
     return;
   }
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    qWarning("%s", qPrintable(message));
+    return;
+  }
   QMessageBox box;
   box.setIcon(iconOf(icon));
   box.setText(message);
