@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace GelButton {
 namespace {
@@ -68,20 +69,25 @@ Picture shading(const GelButtonSettings& s) {
   // Step i is the circle whose bounding box is (int(W/2 - i), int(H/2 - i))
   // with size 2i; the smallest circle that covers a pixel gives its colour.
   const int steps = std::max(width, height);
+  std::vector<double> centreX(steps + 1), centreY(steps + 1);
+  for (int i = 0; i <= steps; ++i) {
+    centreX[i] = std::trunc(width / 2.0 - i) + i;
+    centreY[i] = std::trunc(height / 2.0 - i) + i;
+  }
   auto covers = [&](int i, double px, double py) {
-    if (i <= 0) return false;
-    const double left = std::trunc(width / 2.0 - i), top = std::trunc(height / 2.0 - i);
-    const double dx = px - (left + i), dy = py - (top + i);
+    const double dx = px - centreX[i], dy = py - centreY[i];
     return dx * dx + dy * dy <= double(i) * i;
   };
+  std::vector<quint32> levels(steps + 1);
+  for (int i = 0; i <= steps; ++i) levels[i] = grey(gradientLevel(i, steps, s.shadowIntensity));
   for (int y = 0; y < height; ++y) {
     quint32* line = picture.row(y);
+    const double py = y + 0.5, dy = py - height / 2.0;
     for (int x = 0; x < width; ++x) {
-      const double px = x + 0.5, py = y + 0.5;
-      const double distance = std::hypot(px - width / 2.0, py - height / 2.0);
-      int i = std::max(1, int(distance) - 1);
+      const double px = x + 0.5, dx = px - width / 2.0;
+      int i = std::max(1, int(std::sqrt(dx * dx + dy * dy)) - 1);
       while (i <= steps && !covers(i, px, py)) ++i;
-      line[x] = i <= steps ? grey(gradientLevel(i, steps, s.shadowIntensity)) : 0xffffffffu;
+      line[x] = i <= steps ? levels[i] : 0xffffffffu;
     }
   }
   return picture;
