@@ -12,4 +12,5 @@
 #include "palette/Window1.h"
 
 void Window1::bindHandlers() {
+  Canvas3->onPaint = [this](QPainter& graphics) { Canvas3_Paint(graphics); };
 }

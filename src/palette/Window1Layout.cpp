@@ -3,7 +3,9 @@
 // Window1LayoutOther.cpp; and the two layout handlers.
 #include <QPainter>
 
+#include "app/Resources.h"
 #include "palette/Window1LayoutBuilder.h"
+#include "platform/widgets/DisplayImage.h"
 
 namespace {
 
@@ -52,4 +54,13 @@ void Window1::Event_Resized() {
   const int rowWidth = GroupBox1->width();
   setWindowLeft(PushButton1, content_, rowWidth - PushButton1->width() - 3);
   PBar->resize(rowWidth - PushButton1->width() - Canvas2->width() - 27, PBar->height());
+}
+
+// The small logo at the canvas's top-left corner, at its own size, white
+// see-through; the canvas clips what lies beyond its 150 x 48.
+void Window1::Canvas3_Paint(QPainter& graphics) {
+  const PictureRef logo = Resources::aboutLogosmall();
+  if (!logo || logo->isNull()) return;
+  logo->Transparent = 1;
+  graphics.drawImage(0, 0, Widgets::displayImage(*logo));
 }

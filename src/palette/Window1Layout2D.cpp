@@ -3,6 +3,7 @@
 // offsets, drop shadow). Rectangles are left, top, width, height in the
 // palette's window coordinates at creation (1051 x 625); each group's
 // controls are listed in the order the palette creates them.
+#include "app/Resources.h"
 #include "palette/Window1LayoutBuilder.h"
 
 namespace PaletteLayout {
@@ -28,11 +29,11 @@ void stereogramGroup(Window1& w, LayoutBuilder& b) {
   b.swatch(NAMED(Rectangle1), w.GroupBox5, {19, 683, 76, 76}, 0xFFFFFF);
   b.canvas(NAMED(Canvas1), w.Rectangle1, {21, 685, 72, 72});
   b.pushButton(NAMED(PushButton2), w.GroupBox5, {13, 764, 92, 20}, "Open Picture", Off);
-  b.bevelButton(NAMED(BevelButtonRS), Bevel::Sticky, w.GroupBox5, {110, 683, 125, 28}, "Random Static", On);
-  b.bevelButton(NAMED(BevelButtonTT), Bevel::Sticky, w.GroupBox5, {110, 759, 125, 28}, "Tiled Texture");
+  b.bevelButton(NAMED(BevelButtonRS), Bevel::Sticky, w.GroupBox5, {110, 683, 125, 28}, "Random Static", Resources::SmallStereo(), On);
+  b.bevelButton(NAMED(BevelButtonTT), Bevel::Sticky, w.GroupBox5, {110, 759, 125, 28}, "Tiled Texture", Resources::SmallTileTexture());
   b.swatch(NAMED(Rectangle2), w.GroupBox5, {110, 714, 60, 10}, 0x000000);
   b.swatch(NAMED(Rectangle3), w.GroupBox5, {175, 714, 60, 10}, 0xFFFFFF);
-  b.bevelButton(NAMED(BevelButton5), Bevel::Push, w.GroupBox5, {110, 727, 125, 28}, "Multi Static");
+  b.bevelButton(NAMED(BevelButton5), Bevel::Push, w.GroupBox5, {110, 727, 125, 28}, "Multi Static", Resources::SmallColorStereo());
   b.pushButton(NAMED(btnNewTextPicture), w.GroupBox5, {19, 796, 216, 22}, "New Text Picture");
   b.slider(NAMED(Slider27), w.GroupBox5, {75, 855, 160, 23}, {1, 16, 8, 1, 3});
   b.slider(NAMED(Slider28), w.GroupBox5, {75, 886, 160, 23}, {5, 20, 14, 1, 3});
@@ -46,7 +47,7 @@ void stereogramGroup(Window1& w, LayoutBuilder& b) {
 void progressRow(Window1& w, LayoutBuilder& b) {
   b.groupBox(NAMED(GroupBox1), b.window(), {5, 284, 246, 41}, "", Twelve);
   b.progressBar(NAMED(PBar), w.GroupBox1, {37, 300, 133, 14}, {0, 100, 0, 0, 0});
-  b.canvas(NAMED(Canvas2), w.GroupBox1, {11, 295, 20, 20});
+  b.canvas(NAMED(Canvas2), w.GroupBox1, {11, 295, 20, 20}, 0, Resources::helppic());
   b.pushButton(NAMED(PushButton1), w.GroupBox1, {178, 297, 66, 20}, "Convert", Standard | Default | Off);
 }
 
@@ -66,15 +67,15 @@ void offsetsGroup(Window1& w, LayoutBuilder& b) {
 // "Selection Tools": exactly one of the three tools is down.
 void selectionTools(Window1& w, LayoutBuilder& b) {
   b.groupBox(NAMED(GroupBox2), b.window(), {5, 51, 246, 87}, "Selection Tools");
-  b.bevelButton(NAMED(BevelButton2), Bevel::Sticky, w.GroupBox2, {13, 71, 110, 28}, "Rectangular", On);
-  b.bevelButton(NAMED(BevelButton3), Bevel::Sticky, w.GroupBox2, {134, 71, 110, 28}, "Lasso");
-  b.bevelButton(NAMED(BevelButton4), Bevel::Sticky, w.GroupBox2, {13, 103, 110, 28}, "Line Lasso");
+  b.bevelButton(NAMED(BevelButton2), Bevel::Sticky, w.GroupBox2, {13, 71, 110, 28}, "Rectangular", Resources::RectPict(), On);
+  b.bevelButton(NAMED(BevelButton3), Bevel::Sticky, w.GroupBox2, {134, 71, 110, 28}, "Lasso", Resources::LassoPict());
+  b.bevelButton(NAMED(BevelButton4), Bevel::Sticky, w.GroupBox2, {13, 103, 110, 28}, "Line Lasso", Resources::LineToolPict());
   b.pushButton(NAMED(PushButton19), w.GroupBox2, {134, 107, 110, 20}, "Select All");
 }
 
 // The effect chooser; its rows are added when the palette opens.
 void chooser(Window1& w, LayoutBuilder& b) {
-  b.bevelButton(NAMED(BevelButton1), Bevel::Menu, b.window(), {5, 2, 246, 46}, "Filter Type", Standard);
+  b.bevelButton(NAMED(BevelButton1), Bevel::Menu, b.window(), {5, 2, 246, 46}, "Filter Type", Resources::greenpic(), Standard);
 }
 
 // "Drop Shadow" (effect code 4).

@@ -47,9 +47,11 @@ void LayoutBuilder::pagePanel(Widgets::PagePanel*& control, const char* name, QW
 
 void LayoutBuilder::bevelButton(Widgets::BevelButton*& control, const char* name,
                                 Widgets::BevelButton::Behaviour behaviour, QWidget* in,
-                                QRect box, const QString& caption, unsigned flags) {
+                                QRect box, const QString& caption, const PictureRef& icon,
+                                unsigned flags) {
   control = new Widgets::BevelButton(behaviour);
   control->setCaption(caption);
+  control->setIconPicture(icon);
   if (flags & On) control->setValue(true);
   place(control, name, in, box, flags);
 }
@@ -96,12 +98,14 @@ void LayoutBuilder::checkBox(QCheckBox*& control, const char* name, QWidget* in,
   control = new QCheckBox(caption);
   control->setChecked(flags & On);
   place(control, name, in, box, flags);
+  Widgets::fitCaptionToWidth(control);
 }
 
 void LayoutBuilder::radioButton(QRadioButton*& control, const char* name, QWidget* in,
                                 QRect box, const QString& caption, unsigned flags) {
   control = new QRadioButton(caption);
   place(control, name, in, box, flags);
+  Widgets::fitCaptionToWidth(control);
   // Checked once placed, so it joins the set of its container.
   control->setChecked(flags & On);
 }
@@ -123,8 +127,9 @@ void LayoutBuilder::swatch(Widgets::ColorRectangle*& control, const char* name, 
 }
 
 void LayoutBuilder::canvas(Widgets::Canvas*& control, const char* name, QWidget* in,
-                           QRect box, unsigned flags) {
+                           QRect box, unsigned flags, const PictureRef& backdrop) {
   control = new Widgets::Canvas();
+  control->setBackdrop(backdrop);
   place(control, name, in, box, flags);
 }
 

@@ -46,7 +46,7 @@ public:
                  int pageCount, unsigned flags = 0);
   void bevelButton(Widgets::BevelButton*& control, const char* name,
                    Widgets::BevelButton::Behaviour behaviour, QWidget* in, QRect box,
-                   const QString& caption, unsigned flags = 0);
+                   const QString& caption, const PictureRef& icon, unsigned flags = 0);
   void pushButton(QPushButton*& control, const char* name, QWidget* in, QRect box,
                   const QString& caption, unsigned flags = 0);
   void label(Widgets::StaticText*& control, const char* name, QWidget* in, QRect box,
@@ -64,7 +64,7 @@ public:
   void swatch(Widgets::ColorRectangle*& control, const char* name, QWidget* in, QRect box,
               QRgb fill, unsigned flags = 0);
   void canvas(Widgets::Canvas*& control, const char* name, QWidget* in, QRect box,
-              unsigned flags = 0);
+              unsigned flags = 0, const PictureRef& backdrop = nullptr);
   void separator(QFrame*& control, const char* name, QWidget* in, QRect box,
                  unsigned flags = 0);
   void progressBar(Widgets::ProgressBar*& control, const char* name, QWidget* in, QRect box,

@@ -1,8 +1,712 @@
+// The palette's layout against its tables: every control's kind, container,
+// place, caption, range and first states, the window's settings, the resize
+// rule, and the behaviour of the platform widgets the palette is built from.
 #include <gtest/gtest.h>
 
-#include "palette/Window1.h"
+#include <QApplication>
+#include <QDir>
+#include <QFontMetrics>
+#include <QSignalSpy>
+#include <QTest>
+#include <set>
 
-TEST(PaletteLayout, Creates) {
-  Window1* palette = Window1::instance();
-  ASSERT_NE(palette, nullptr);
+#include "app/Resources.h"
+#include "palette/Window1.h"
+#include "palette/Window1LayoutBuilder.h"
+
+namespace {
+
+struct ControlRow {
+  const char* name;
+  const char* kind;       // the widget class
+  const char* container;  // "window", a control's name, or "PagePanelN:page"
+  QRect box;              // window coordinates at creation
+  const char* caption;
+  bool enabled;
+  bool shown;
+};
+
+struct Section {
+  const char* name;
+  std::vector<ControlRow> rows;
+};
+
+void PrintTo(const Section& section, std::ostream* out) { *out << section.name; }
+
+// Each group and page as its layout table gives it.
+const std::vector<Section> kSections = {
+    {"Chooser", {
+      {"BevelButton1", "Widgets::BevelButton", "window", {5, 2, 246, 46}, "Filter Type", true, true},
+    }},
+    {"SelectionTools", {
+      {"GroupBox2", "QGroupBox", "window", {5, 51, 246, 87}, "Selection Tools", true, true},
+      {"BevelButton2", "Widgets::BevelButton", "GroupBox2", {13, 71, 110, 28}, "Rectangular", true, true},
+      {"BevelButton3", "Widgets::BevelButton", "GroupBox2", {134, 71, 110, 28}, "Lasso", true, true},
+      {"BevelButton4", "Widgets::BevelButton", "GroupBox2", {13, 103, 110, 28}, "Line Lasso", true, true},
+      {"PushButton19", "QPushButton", "GroupBox2", {134, 107, 110, 20}, "Select All", true, true},
+    }},
+    {"ProgressRow", {
+      {"GroupBox1", "QGroupBox", "window", {5, 284, 246, 41}, "", true, true},
+      {"PBar", "Widgets::ProgressBar", "GroupBox1", {37, 300, 133, 14}, "", true, true},
+      {"Canvas2", "Widgets::Canvas", "GroupBox1", {11, 295, 20, 20}, "", true, true},
+      {"PushButton1", "QPushButton", "GroupBox1", {178, 297, 66, 20}, "Convert", false, true},
+    }},
+    {"Offsets", {
+      {"GroupBox3", "QGroupBox", "window", {5, 342, 246, 160}, "Offsets", true, false},
+      {"StaticText1", "Widgets::StaticText", "GroupBox3", {15, 365, 16, 16}, "X:", true, true},
+      {"StaticText2", "Widgets::StaticText", "GroupBox3", {33, 365, 24, 16}, "0", true, true},
+      {"Slider1", "QSlider", "GroupBox3", {15, 384, 231, 23}, "", true, true},
+      {"StaticText3", "Widgets::StaticText", "GroupBox3", {15, 414, 16, 16}, "Y:", true, true},
+      {"StaticText4", "Widgets::StaticText", "GroupBox3", {33, 414, 24, 16}, "0", true, true},
+      {"Slider2", "QSlider", "GroupBox3", {15, 430, 231, 23}, "", true, true},
+      {"CheckBox9", "QCheckBox", "GroupBox3", {15, 472, 113, 20}, "Use Yellow/Blue", true, true},
+      {"Separator1", "QFrame", "GroupBox3", {15, 458, 231, 4}, "", true, true},
+    }},
+    {"DropShadow", {
+      {"GroupBox4", "QGroupBox", "window", {5, 143, 246, 142}, "Drop Shadow", true, false},
+      {"StaticText5", "Widgets::StaticText", "GroupBox4", {15, 164, 50, 20}, "Opacity:", true, true},
+      {"StaticText6", "Widgets::StaticText", "GroupBox4", {15, 188, 50, 20}, "Angle:", true, true},
+      {"StaticText7", "Widgets::StaticText", "GroupBox4", {15, 212, 56, 20}, "Distance:", true, true},
+      {"StaticText8", "Widgets::StaticText", "GroupBox4", {15, 236, 50, 20}, "Blur", true, true},
+      {"EditField1", "QLineEdit", "GroupBox4", {75, 164, 36, 20}, "75", true, true},
+      {"EditField2", "QLineEdit", "GroupBox4", {75, 188, 36, 20}, "120", true, true},
+      {"EditField3", "QLineEdit", "GroupBox4", {75, 212, 36, 20}, "5", true, true},
+      {"EditField4", "QLineEdit", "GroupBox4", {75, 236, 36, 20}, "5", true, true},
+      {"StaticText9", "Widgets::StaticText", "GroupBox4", {116, 164, 100, 20}, "%  (1-100)", true, true},
+      {"StaticText10", "Widgets::StaticText", "GroupBox4", {116, 188, 100, 20}, "degrees  (0-359)", true, true},
+      {"StaticText11", "Widgets::StaticText", "GroupBox4", {116, 212, 100, 20}, "pixels (1-100)", true, true},
+      {"StaticText12", "Widgets::StaticText", "GroupBox4", {116, 236, 100, 20}, "pixels  (0-5)", true, true},
+      {"CheckBox1", "QCheckBox", "GroupBox4", {15, 258, 114, 20}, "Include Border", true, true},
+      {"PushButton3", "QPushButton", "GroupBox4", {175, 256, 69, 20}, "Reset", true, true},
+    }},
+    {"Stereogram", {
+      {"GroupBox5", "QGroupBox", "window", {5, 663, 246, 260}, "Stereogram", true, false},
+      {"Rectangle1", "Widgets::ColorRectangle", "GroupBox5", {19, 683, 76, 76}, "", true, true},
+      {"Canvas1", "Widgets::Canvas", "Rectangle1", {21, 685, 72, 72}, "", true, true},
+      {"PushButton2", "QPushButton", "GroupBox5", {13, 764, 92, 20}, "Open Picture", false, true},
+      {"BevelButtonRS", "Widgets::BevelButton", "GroupBox5", {110, 683, 125, 28}, "Random Static", true, true},
+      {"Rectangle2", "Widgets::ColorRectangle", "GroupBox5", {110, 714, 60, 10}, "", true, true},
+      {"Rectangle3", "Widgets::ColorRectangle", "GroupBox5", {175, 714, 60, 10}, "", true, true},
+      {"BevelButton5", "Widgets::BevelButton", "GroupBox5", {110, 727, 125, 28}, "Multi Static", true, true},
+      {"BevelButtonTT", "Widgets::BevelButton", "GroupBox5", {110, 759, 125, 28}, "Tiled Texture", true, true},
+      {"btnNewTextPicture", "QPushButton", "GroupBox5", {19, 796, 216, 22}, "New Text Picture", true, true},
+      {"StaticText60", "Widgets::StaticText", "GroupBox5", {19, 830, 100, 20}, "Distances:", true, true},
+      {"btnNewTextPicture1", "QPushButton", "GroupBox5", {175, 828, 60, 22}, "Reset", true, true},
+      {"StaticText61", "Widgets::StaticText", "GroupBox5", {19, 854, 32, 20}, "Min:", true, true},
+      {"Slider27", "QSlider", "GroupBox5", {75, 855, 160, 23}, "", true, true},
+      {"StaticText62", "Widgets::StaticText", "GroupBox5", {19, 886, 100, 20}, "Max:", true, true},
+      {"Slider28", "QSlider", "GroupBox5", {75, 886, 160, 23}, "", true, true},
+    }},
+    {"TwoFrame", {
+      {"GroupBox6", "QGroupBox", "window", {263, 144, 246, 121}, "3D Glasses - 2 Frame", true, true},
+      {"Rectangle4", "Widgets::ColorRectangle", "GroupBox6", {277, 166, 76, 76}, "", true, true},
+      {"G2Preview", "Widgets::Canvas", "Rectangle4", {279, 168, 72, 72}, "", true, true},
+      {"PushButton31", "QPushButton", "GroupBox6", {396, 154, 80, 22}, "Folder", true, false},
+      {"PushButton5", "QPushButton", "GroupBox6", {361, 179, 139, 20}, "Load Second Frame", true, true},
+      {"PushButton6", "QPushButton", "GroupBox6", {361, 207, 139, 20}, "Clear Second Frame", false, true},
+      {"CheckBox8", "QCheckBox", "GroupBox6", {361, 236, 139, 20}, "Use Yellow/Blue", true, true},
+      {"StaticText13", "Widgets::StaticText", "GroupBox6", {267, 243, 96, 19}, "Click to View", false, true},
+    }},
+    {"Shapes3D", {
+      {"GroupBox7", "QGroupBox", "window", {263, 268, 246, 261}, "3D Shapes", true, false},
+      {"PopupMenu1", "QComboBox", "GroupBox7", {272, 290, 228, 20}, "", true, true},
+      {"CheckBox2", "QCheckBox", "GroupBox7", {273, 318, 219, 20}, "Use Large Increments", false, true},
+      {"StaticText14", "Widgets::StaticText", "GroupBox7", {274, 342, 36, 20}, "Pitch:", false, true},
+      {"PushButton4", "QPushButton", "GroupBox7", {311, 342, 28, 20}, "+", false, true},
+      {"PushButton7", "QPushButton", "GroupBox7", {345, 342, 28, 20}, "-", false, true},
+      {"StaticText16", "Widgets::StaticText", "GroupBox7", {399, 342, 30, 20}, "Yaw:", false, true},
+      {"PushButton10", "QPushButton", "GroupBox7", {438, 342, 28, 20}, "+", false, true},
+      {"PushButton11", "QPushButton", "GroupBox7", {472, 342, 28, 20}, "-", false, true},
+      {"StaticText15", "Widgets::StaticText", "GroupBox7", {274, 368, 30, 20}, "Roll:", false, true},
+      {"PushButton8", "QPushButton", "GroupBox7", {311, 368, 28, 20}, "+", false, true},
+      {"PushButton9", "QPushButton", "GroupBox7", {345, 368, 28, 20}, "-", false, true},
+      {"StaticText17", "Widgets::StaticText", "GroupBox7", {399, 368, 35, 20}, "Scale:", false, true},
+      {"PushButton12", "QPushButton", "GroupBox7", {438, 368, 28, 20}, "+", false, true},
+      {"PushButton13", "QPushButton", "GroupBox7", {472, 368, 28, 20}, "-", false, true},
+      {"StaticText20", "Widgets::StaticText", "GroupBox7", {274, 394, 30, 20}, "X:", false, true},
+      {"PushButton15", "QPushButton", "GroupBox7", {311, 394, 28, 20}, "+", false, true},
+      {"PushButton16", "QPushButton", "GroupBox7", {345, 394, 28, 20}, "-", false, true},
+      {"StaticText21", "Widgets::StaticText", "GroupBox7", {401, 394, 30, 20}, "Y:", false, true},
+      {"PushButton17", "QPushButton", "GroupBox7", {438, 394, 28, 20}, "+", false, true},
+      {"PushButton18", "QPushButton", "GroupBox7", {472, 394, 28, 20}, "-", false, true},
+      {"StaticText18", "Widgets::StaticText", "GroupBox7", {272, 427, 162, 20}, "Light Level", false, true},
+      {"Slider3", "QSlider", "GroupBox7", {446, 428, 51, 19}, "", false, true},
+      {"StaticText19", "Widgets::StaticText", "GroupBox7", {272, 455, 129, 20}, "Background Color\r", true, true},
+      {"Rectangle5", "Widgets::ColorRectangle", "GroupBox7", {375, 459, 122, 10}, "", true, true},
+      {"CheckBox3", "QCheckBox", "GroupBox7", {272, 475, 228, 20}, "Use picture for background", false, true},
+      {"PushButton27", "QPushButton", "GroupBox7", {272, 500, 101, 20}, "3DMF Viewer", false, true},
+      {"PushButton14", "QPushButton", "GroupBox7", {413, 500, 84, 20}, "Apply", false, true},
+    }},
+    {"Miscellaneous", {
+      {"GroupBox8", "QGroupBox", "window", {515, 8, 246, 124}, "Miscellaneous", true, false},
+      {"PopupMenu2", "QComboBox", "GroupBox8", {522, 30, 231, 20}, "", true, true},
+      {"PagePanel1", "Widgets::PagePanel", "GroupBox8", {522, 64, 231, 62}, "", true, true},
+      {"Rectangle6", "Widgets::ColorRectangle", "PagePanel1:1", {531, 71, 50, 50}, "", true, true},
+      {"StaticText22", "Widgets::StaticText", "PagePanel1:1", {593, 71, 100, 20}, "Opacity:", true, true},
+      {"Slider4", "QSlider", "PagePanel1:1", {586, 92, 155, 24}, "", true, true},
+      {"Rectangle7", "Widgets::ColorRectangle", "PagePanel1:2", {531, 69, 25, 25}, "", true, true},
+      {"Rectangle8", "Widgets::ColorRectangle", "PagePanel1:2", {531, 96, 25, 25}, "", true, true},
+      {"StaticText23", "Widgets::StaticText", "PagePanel1:2", {568, 71, 100, 20}, "Opacity:", true, true},
+      {"Slider5", "QSlider", "PagePanel1:2", {618, 69, 123, 24}, "", true, true},
+      {"RadioButton1(0)", "QRadioButton", "PagePanel1:2", {568, 97, 90, 20}, "Vertical Size", true, true},
+      {"RadioButton1(1)", "QRadioButton", "PagePanel1:2", {660, 97, 88, 26}, "Horizontal Size", true, true},
+      {"StaticText24", "Widgets::StaticText", "PagePanel1:3", {527, 70, 219, 40}, "No Options Available", true, true},
+      {"StaticText25", "Widgets::StaticText", "PagePanel1:4", {529, 67, 100, 20}, "Vertical Size", true, true},
+      {"Slider6", "QSlider", "PagePanel1:4", {636, 70, 112, 16}, "", true, true},
+      {"StaticText26", "Widgets::StaticText", "PagePanel1:4", {529, 91, 100, 20}, "Horizontal Size", true, true},
+      {"Slider7", "QSlider", "PagePanel1:4", {636, 94, 112, 16}, "", true, true},
+      {"StaticText27", "Widgets::StaticText", "PagePanel1:5", {529, 67, 100, 20}, "Vertical Size", true, true},
+      {"Slider8", "QSlider", "PagePanel1:5", {636, 70, 112, 16}, "", true, true},
+      {"StaticText28", "Widgets::StaticText", "PagePanel1:5", {529, 91, 100, 20}, "Horizontal Size", true, true},
+      {"Slider9", "QSlider", "PagePanel1:5", {636, 94, 112, 16}, "", true, true},
+    }},
+    {"RotateCanvas", {
+      {"GroupBox9", "QGroupBox", "window", {515, 144, 246, 55}, "Rotate Canvas", true, false},
+      {"PopupMenu3", "QComboBox", "GroupBox9", {522, 165, 231, 20}, "", true, true},
+    }},
+    {"OtherTopLevel", {
+      {"ListBox1", "QListWidget", "window", {-413, 359, 100, 100}, "", true, true},
+      {"Canvas3", "Widgets::Canvas", "window", {838, 1, 150, 48}, "", true, false},
+    }},
+    {"OtherGroup", {
+      {"GroupBox10", "QGroupBox", "window", {515, 207, 528, 354}, "Other", true, true},
+      {"PagePanel2", "Widgets::PagePanel", "GroupBox10", {525, 229, 509, 327}, "", true, true},
+    }},
+    {"Page03DDeform", {
+      {"PushButton22", "QPushButton", "PagePanel2:0", {534, 236, 125, 20}, "Full Screen Mode", false, true},
+      {"PushButton24", "QPushButton", "PagePanel2:0", {534, 286, 125, 20}, "Toggle Wireframe", false, true},
+      {"PushButton25", "QPushButton", "PagePanel2:0", {534, 311, 125, 20}, "Toggle Grid", false, true},
+      {"StaticText30", "Widgets::StaticText", "PagePanel2:0", {671, 235, 79, 96}, "Use the arrow keys, < and >, Q, W, A, S, Z and X to move the object.", true, true},
+      {"Separator2", "QFrame", "PagePanel2:0", {531, 374, 218, 16}, "", true, true},
+      {"Slider1z", "QSlider", "PagePanel2:0", {551, 390, 167, 19}, "", false, true},
+      {"StaticText31", "Widgets::StaticText", "PagePanel2:0", {534, 387, 22, 20}, "Z:", true, true},
+      {"st2", "Widgets::StaticText", "PagePanel2:0", {721, 387, 28, 20}, "0", true, true},
+      {"Slider10", "QSlider", "PagePanel2:0", {551, 414, 167, 19}, "", false, true},
+      {"StaticText32", "Widgets::StaticText", "PagePanel2:0", {534, 411, 22, 20}, "X:", true, true},
+      {"StaticText33", "Widgets::StaticText", "PagePanel2:0", {721, 411, 28, 20}, "0", true, true},
+      {"Slider11", "QSlider", "PagePanel2:0", {551, 438, 167, 19}, "", false, true},
+      {"StaticText34", "Widgets::StaticText", "PagePanel2:0", {534, 435, 22, 20}, "Y:", true, true},
+      {"StaticText35", "Widgets::StaticText", "PagePanel2:0", {721, 435, 28, 20}, "0", true, true},
+      {"PushBtnDoIt", "QPushButton", "PagePanel2:0", {652, 463, 98, 22}, "3D Deform", false, true},
+      {"PushBtnApply", "QPushButton", "PagePanel2:0", {532, 463, 70, 22}, "Apply", false, true},
+      {"StaticText29", "Widgets::StaticText", "PagePanel2:0", {534, 261, 125, 20}, "Press esc to exit", true, true},
+      {"CheckBox4", "QCheckBox", "PagePanel2:0", {534, 335, 194, 20}, "Use Large Increments", false, true},
+      {"StaticText36", "Widgets::StaticText", "PagePanel2:0", {534, 359, 128, 20}, "Background Color", true, true},
+      {"Rectangle9", "Widgets::ColorRectangle", "PagePanel2:0", {664, 363, 86, 10}, "", true, true},
+      {"PushBtnApply1", "QPushButton", "PagePanel2:0", {605, 463, 43, 22}, "DXF", true, true},
+    }},
+    {"Page1AnimatedFlag", {
+      {"Label(0)", "Widgets::StaticText", "PagePanel2:1", {531, 242, 48, 20}, "Wind", true, true},
+      {"Slider12", "QSlider", "PagePanel2:1", {585, 241, 160, 25}, "", true, true},
+      {"Slider13", "QSlider", "PagePanel2:1", {585, 283, 160, 25}, "", true, true},
+      {"StaticText37", "Widgets::StaticText", "PagePanel2:1", {531, 281, 84, 20}, "Gravity:", true, true},
+      {"StaticText63", "Widgets::StaticText", "PagePanel2:1", {531, 318, 62, 20}, "Sky Color\r", false, true},
+      {"Rectangle13", "Widgets::ColorRectangle", "PagePanel2:1", {605, 323, 140, 10}, "", false, true},
+      {"StaticText64", "Widgets::StaticText", "PagePanel2:1", {531, 342, 62, 20}, "Pole Color\r", false, true},
+      {"Rectangle14", "Widgets::ColorRectangle", "PagePanel2:1", {605, 347, 140, 10}, "", false, true},
+      {"Separator3", "QFrame", "PagePanel2:1", {531, 369, 214, 4}, "", true, true},
+      {"PushButton21", "QPushButton", "PagePanel2:1", {577, 415, 120, 20}, "Apply Anaglyph", false, true},
+      {"PushButton20", "QPushButton", "PagePanel2:1", {577, 384, 120, 20}, "Apply Normal", false, true},
+      {"PushButton26", "QPushButton", "PagePanel2:1", {577, 445, 120, 20}, "Start Capture", false, true},
+    }},
+    {"Page23DText", {
+      {"StaticText38", "Widgets::StaticText", "PagePanel2:2", {532, 236, 59, 20}, "Caption", true, true},
+      {"EditField5", "QLineEdit", "PagePanel2:2", {597, 236, 152, 20}, "", true, true},
+      {"PushButton23", "QPushButton", "PagePanel2:2", {615, 312, 69, 20}, "Apply", false, true},
+      {"Slider14", "QSlider", "PagePanel2:2", {597, 262, 152, 23}, "", true, true},
+      {"StaticText39", "Widgets::StaticText", "PagePanel2:2", {532, 262, 59, 20}, "Tracking", true, true},
+      {"Rectangle10", "Widgets::ColorRectangle", "PagePanel2:2", {597, 294, 152, 11}, "", true, true},
+      {"StaticText40", "Widgets::StaticText", "PagePanel2:2", {532, 289, 47, 20}, "Color", true, true},
+    }},
+    {"Page3BlackAndWhiteCutout", {
+      {"StaticText41", "Widgets::StaticText", "PagePanel2:3", {527, 232, 225, 39}, "Use Shift and Control to Add or Subtract from the selection.", true, true},
+      {"CheckBox5", "QCheckBox", "PagePanel2:3", {531, 265, 213, 22}, "Send Results To The Stereogram Filter", true, true},
+    }},
+    {"Page4GelButton", {
+      {"Slider16", "QSlider", "PagePanel2:4", {593, 241, 158, 16}, "", true, true},
+      {"Slider15", "QSlider", "PagePanel2:4", {854, 240, 162, 16}, "", true, true},
+      {"Slider17", "QSlider", "PagePanel2:4", {593, 263, 158, 16}, "", true, true},
+      {"Slider24", "QSlider", "PagePanel2:4", {854, 265, 162, 16}, "", true, true},
+      {"Slider25", "QSlider", "PagePanel2:4", {593, 288, 158, 16}, "", true, true},
+      {"Slider26", "QSlider", "PagePanel2:4", {854, 291, 162, 16}, "", true, true},
+      {"Rectangle11", "Widgets::ColorRectangle", "PagePanel2:4", {606, 319, 145, 16}, "", true, true},
+      {"PopupMenu4", "QComboBox", "PagePanel2:4", {623, 350, 128, 20}, "", true, true},
+      {"Slider18", "QSlider", "PagePanel2:4", {872, 326, 144, 16}, "", true, true},
+      {"Slider19", "QSlider", "PagePanel2:4", {593, 385, 158, 16}, "", true, true},
+      {"Slider20", "QSlider", "PagePanel2:4", {854, 358, 162, 16}, "", true, true},
+      {"Slider21", "QSlider", "PagePanel2:4", {593, 409, 158, 16}, "", true, true},
+      {"EditField6", "QLineEdit", "PagePanel2:4", {593, 433, 158, 22}, "Button Text", true, true},
+      {"Rectangle12", "Widgets::ColorRectangle", "PagePanel2:4", {835, 400, 33, 16}, "", true, true},
+      {"PopupMenu5", "QComboBox", "PagePanel2:4", {946, 398, 70, 20}, "", true, true},
+      {"CheckBox7", "QCheckBox", "PagePanel2:4", {763, 434, 105, 20}, "Text Shadow", true, true},
+      {"CheckBox6", "QCheckBox", "PagePanel2:4", {872, 434, 149, 20}, "Text Under Shadow", true, true},
+      {"Slider22", "QSlider", "PagePanel2:4", {621, 469, 130, 16}, "", true, true},
+      {"Slider23", "QSlider", "PagePanel2:4", {854, 469, 162, 16}, "", true, true},
+      {"StaticText42", "Widgets::StaticText", "PagePanel2:4", {763, 234, 79, 20}, "Height", true, true},
+      {"StaticText43", "Widgets::StaticText", "PagePanel2:4", {532, 237, 79, 20}, "Width", true, true},
+      {"StaticText44", "Widgets::StaticText", "PagePanel2:4", {532, 319, 79, 20}, "Color", true, true},
+      {"StaticText45", "Widgets::StaticText", "PagePanel2:4", {532, 260, 79, 20}, "Shape", true, true},
+      {"StaticText46", "Widgets::StaticText", "PagePanel2:4", {532, 350, 86, 20}, "Shadow Style", true, true},
+      {"StaticText47", "Widgets::StaticText", "PagePanel2:4", {763, 323, 110, 20}, "Shadow Intensity", true, true},
+      {"StaticText48", "Widgets::StaticText", "PagePanel2:4", {532, 381, 79, 20}, "Lighting", true, true},
+      {"StaticText49", "Widgets::StaticText", "PagePanel2:4", {763, 354, 110, 20}, "Lighting Size", true, true},
+      {"StaticText50", "Widgets::StaticText", "PagePanel2:4", {532, 405, 79, 20}, "Hilite", true, true},
+      {"StaticText51", "Widgets::StaticText", "PagePanel2:4", {532, 437, 79, 20}, "Text", true, true},
+      {"StaticText52", "Widgets::StaticText", "PagePanel2:4", {763, 398, 69, 20}, "Text Color", true, true},
+      {"StaticText53", "Widgets::StaticText", "PagePanel2:4", {880, 398, 61, 20}, "Text Size", true, true},
+      {"StaticText54", "Widgets::StaticText", "PagePanel2:4", {532, 465, 100, 20}, "Text Offset X", true, true},
+      {"StaticText55", "Widgets::StaticText", "PagePanel2:4", {763, 465, 100, 20}, "Text Offset Y", true, true},
+      {"StaticText56", "Widgets::StaticText", "PagePanel2:4", {763, 257, 79, 20}, "Opacity", true, true},
+      {"StaticText57", "Widgets::StaticText", "PagePanel2:4", {532, 283, 49, 20}, "Offset X", true, true},
+      {"StaticText58", "Widgets::StaticText", "PagePanel2:4", {763, 285, 100, 20}, "Offset Y", true, true},
+    }},
+    {"Page56Sided3DCube", {
+      {"Canvas4(0)", "Widgets::Canvas", "PagePanel2:5", {535, 238, 50, 50}, "", false, true},
+      {"Canvas4(1)", "Widgets::Canvas", "PagePanel2:5", {695, 292, 50, 50}, "", false, true},
+      {"Canvas4(2)", "Widgets::Canvas", "PagePanel2:5", {535, 348, 50, 50}, "", false, true},
+      {"Canvas4(3)", "Widgets::Canvas", "PagePanel2:5", {695, 238, 50, 50}, "", false, true},
+      {"Canvas4(4)", "Widgets::Canvas", "PagePanel2:5", {535, 292, 50, 50}, "", false, true},
+      {"Canvas4(5)", "Widgets::Canvas", "PagePanel2:5", {695, 348, 50, 50}, "", false, true},
+      {"StaticText59", "Widgets::StaticText", "PagePanel2:5", {597, 292, 86, 47}, "Click to modify picture.", false, true},
+      {"PushButton28", "QPushButton", "PagePanel2:5", {599, 378, 80, 20}, "Apply", false, true},
+      {"StaticText65", "Widgets::StaticText", "PagePanel2:5", {535, 410, 76, 20}, "Background", false, true},
+      {"Rectangle15", "Widgets::ColorRectangle", "PagePanel2:5", {623, 416, 122, 10}, "", false, true},
+    }},
+    {"Page63DGlassesDepthmap", {
+      {"Rectangle16", "Widgets::ColorRectangle", "PagePanel2:6", {535, 234, 76, 76}, "", true, true},
+      {"G15Preview", "Widgets::Canvas", "Rectangle16", {537, 236, 72, 72}, "", true, true},
+      {"CheckBox10", "QCheckBox", "PagePanel2:6", {619, 304, 139, 20}, "Use Yellow/Blue", true, true},
+      {"PushButton29", "QPushButton", "PagePanel2:6", {619, 247, 130, 20}, "Load Depthmap", true, true},
+      {"PushButton30", "QPushButton", "PagePanel2:6", {619, 275, 130, 20}, "Clear Depthmap", false, true},
+      {"StaticText66", "Widgets::StaticText", "PagePanel2:6", {525, 311, 96, 19}, "Click to View", false, true},
+      {"StaticText67", "Widgets::StaticText", "PagePanel2:6", {535, 336, 48, 20}, "Depth:", true, true},
+      {"Slider29", "QSlider", "PagePanel2:6", {579, 336, 170, 32}, "", true, true},
+      {"StaticText68", "Widgets::StaticText", "PagePanel2:6", {535, 352, 32, 20}, "7", true, true},
+    }},
+};
+
+struct SliderRow {
+  const char* name;
+  int minimum, maximum, value, lineStep, pageStep;
+};
+
+const std::vector<SliderRow> kSliders = {
+  {"Slider1", -10, 10, 0, 1, 1},
+  {"Slider2", -10, 10, 0, 1, 1},
+  {"Slider27", 1, 16, 8, 1, 3},
+  {"Slider28", 5, 20, 14, 1, 3},
+  {"Slider3", 0, 100, 100, 1, 20},
+  {"Slider4", 0, 100, 100, 1, 20},
+  {"Slider5", 0, 100, 100, 1, 20},
+  {"Slider6", 2, 25, 3, 1, 5},
+  {"Slider7", 2, 25, 3, 1, 5},
+  {"Slider8", 2, 25, 3, 1, 5},
+  {"Slider9", 2, 25, 3, 1, 5},
+  {"Slider1z", -500, 500, 0, 1, 5},
+  {"Slider10", -500, 500, 0, 1, 5},
+  {"Slider11", -500, 500, 0, 1, 5},
+  {"Slider12", 25, 150, 100, 1, 20},
+  {"Slider13", 0, 200, 100, 1, 20},
+  {"Slider14", 50, 250, 125, 5, 10},
+  {"Slider16", 20, 320, 100, 1, 5},
+  {"Slider15", 20, 240, 25, 1, 5},
+  {"Slider17", 1, 180, 30, 1, 5},
+  {"Slider24", 0, 255, 255, 1, 5},
+  {"Slider25", 0, 2000, 0, 1, 20},
+  {"Slider26", 0, 2000, 0, 1, 20},
+  {"Slider18", 1, 255, 153, 1, 5},
+  {"Slider19", 5, 60, 40, 1, 5},
+  {"Slider20", 2, 40, 8, 1, 5},
+  {"Slider21", 30, 100, 60, 1, 5},
+  {"Slider22", -50, 50, 0, 1, 5},
+  {"Slider23", -50, 50, 2, 1, 5},
+  {"Slider29", 1, 10, 7, 1, 1},
+};
+
+QWidget* control(Window1* palette, const QString& name) {
+  for (QWidget* widget : palette->findChildren<QWidget*>(name))
+    if (widget->property(PaletteLayout::kControlProperty).toBool()) return widget;
+  return nullptr;
 }
+
+QWidget* container(Window1* palette, const QString& name) {
+  if (name == "window") return palette->centralWidget();
+  const QStringList page = name.split(':');
+  if (page.size() == 2)
+    return static_cast<Widgets::PagePanel*>(control(palette, page[0]))->page(page[1].toInt());
+  return control(palette, name);
+}
+
+QString captionOf(QWidget* widget) {
+  if (auto* label = qobject_cast<Widgets::StaticText*>(widget)) return label->Text();
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
+  if (auto* group = qobject_cast<QGroupBox*>(widget)) return group->title();
+  if (auto* field = qobject_cast<QLineEdit*>(widget)) return field->text();
+  return {};
+}
+
+QRect windowBox(Window1* palette, QWidget* widget) {
+  return QRect(widget->mapTo(palette->centralWidget(), QPoint()), widget->size());
+}
+
+class PaletteSection : public ::testing::TestWithParam<Section> {};
+
+TEST_P(PaletteSection, ControlsMatchTheirTable) {
+  Window1* palette = Window1::instance();
+  for (const ControlRow& row : GetParam().rows) {
+    SCOPED_TRACE(row.name);
+    QWidget* widget = control(palette, row.name);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_STREQ(widget->metaObject()->className(), row.kind);
+    EXPECT_EQ(widget->parentWidget(), container(palette, row.container));
+    EXPECT_EQ(windowBox(palette, widget), row.box);
+    EXPECT_EQ(captionOf(widget), QString(row.caption));
+    EXPECT_EQ(!widget->testAttribute(Qt::WA_Disabled), row.enabled);
+    EXPECT_EQ(!widget->isHidden(), row.shown);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layout, PaletteSection, ::testing::ValuesIn(kSections),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PaletteLayout, SlidersHaveTheirRangesAndSteps) {
+  Window1* palette = Window1::instance();
+  for (const SliderRow& row : kSliders) {
+    SCOPED_TRACE(row.name);
+    auto* slider = qobject_cast<QSlider*>(control(palette, row.name));
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->minimum(), row.minimum);
+    EXPECT_EQ(slider->maximum(), row.maximum);
+    EXPECT_EQ(slider->value(), row.value);
+    EXPECT_EQ(slider->singleStep(), row.lineStep);
+    EXPECT_EQ(slider->pageStep(), row.pageStep);
+    EXPECT_EQ(slider->orientation(), Qt::Horizontal);
+  }
+  // Only the mosaic and diffuse sliders wait for the thumb's release.
+  for (QSlider* slider : palette->findChildren<QSlider*>())
+    EXPECT_EQ(slider->hasTracking(), !QStringList({"Slider6", "Slider7", "Slider8", "Slider9"})
+                                            .contains(slider->objectName()))
+        << slider->objectName().toStdString();
+}
+
+TEST(PaletteLayout, EveryControlExistsOnceUnderItsName) {
+  Window1* palette = Window1::instance();
+  std::set<QString> names;
+  int count = 0;
+  for (QObject* object : palette->findChildren<QObject*>()) {
+    if (!object->property(PaletteLayout::kControlProperty).toBool()) continue;
+    ++count;
+    EXPECT_TRUE(names.insert(object->objectName()).second) << object->objectName().toStdString();
+  }
+  EXPECT_EQ(count, 213);
+  // The tables above hold all but the timers and the face menu.
+  size_t tabled = 0;
+  for (const Section& section : kSections) tabled += section.rows.size();
+  EXPECT_EQ(tabled + 3, size_t(count));
+  EXPECT_EQ(palette->Timer1->objectName(), "Timer1");
+  EXPECT_EQ(palette->Timer2->objectName(), "Timer2");
+  EXPECT_EQ(palette->ContextualMenu1->objectName(), "ContextualMenu1");
+}
+
+TEST(PaletteLayout, StatesRightAfterCreation) {
+  Window1* palette = Window1::instance();
+  // The chooser has no rows yet and shows "Filter Type".
+  EXPECT_EQ(palette->BevelButton1->behaviour(), Widgets::BevelButton::Behaviour::Menu);
+  EXPECT_EQ(palette->BevelButton1->MenuCount(), 0);
+  EXPECT_EQ(palette->BevelButton1->MenuValue(), 0);
+  // The rectangle tool and random dots are chosen.
+  EXPECT_TRUE(palette->BevelButton2->Value());
+  EXPECT_FALSE(palette->BevelButton3->Value());
+  EXPECT_FALSE(palette->BevelButton4->Value());
+  EXPECT_TRUE(palette->BevelButtonRS->Value());
+  EXPECT_FALSE(palette->BevelButtonTT->Value());
+  EXPECT_EQ(palette->BevelButton5->behaviour(), Widgets::BevelButton::Behaviour::Push);
+  EXPECT_TRUE(palette->PushButton1->isDefault());
+  // Pop-ups: the three filled at open are empty; the gel page's are filled.
+  for (QComboBox* menu : {palette->PopupMenu1, palette->PopupMenu2, palette->PopupMenu3}) {
+    EXPECT_EQ(menu->count(), 0);
+    EXPECT_EQ(menu->currentIndex(), -1);
+  }
+  EXPECT_EQ(palette->PopupMenu4->count(), 2);
+  EXPECT_EQ(palette->PopupMenu4->currentText(), "Linear");
+  EXPECT_EQ(palette->PopupMenu5->count(), 15);
+  EXPECT_EQ(palette->PopupMenu5->currentIndex(), 3);
+  EXPECT_EQ(palette->PopupMenu5->currentText(), "16");
+  EXPECT_EQ(palette->PopupMenu5->itemText(14), "84");
+  // Pages and the direction set.
+  EXPECT_EQ(palette->PagePanel1->PanelCount(), 6);
+  EXPECT_EQ(palette->PagePanel1->Value(), 0);
+  EXPECT_EQ(palette->PagePanel2->PanelCount(), 7);
+  EXPECT_EQ(palette->PagePanel2->Value(), 0);
+  EXPECT_TRUE(palette->RadioButton1[0]->isChecked());
+  EXPECT_FALSE(palette->RadioButton1[1]->isChecked());
+  palette->RadioButton1[1]->setChecked(true);
+  EXPECT_FALSE(palette->RadioButton1[0]->isChecked());
+  // Check boxes: only the gel caption's two shadows start checked.
+  for (QCheckBox* box : palette->findChildren<QCheckBox*>())
+    EXPECT_EQ(box->isChecked(), box == palette->CheckBox6 || box == palette->CheckBox7)
+        << box->objectName().toStdString();
+  // Text fields.
+  EXPECT_EQ(palette->EditField6->text(), "Button Text");
+  EXPECT_EQ(palette->EditField6->maxLength(), 255);
+  EXPECT_GT(palette->EditField5->maxLength(), 255);
+  EXPECT_EQ(palette->EditField5->text(), "");
+  // Control arrays know their index.
+  for (int face = 0; face < 6; ++face) EXPECT_EQ(palette->Canvas4[face]->Index, face);
+  EXPECT_EQ(palette->Label[0]->Index, 0);
+  // The progress bar runs 0 to 100.
+  EXPECT_EQ(palette->PBar->minimum(), 0);
+  EXPECT_EQ(palette->PBar->maximum(), 100);
+  EXPECT_EQ(palette->PBar->value(), 0);
+  // Timers: the palette timer runs every 2 ms, the swatch guard's is off.
+  EXPECT_TRUE(palette->Timer1->isActive());
+  EXPECT_EQ(palette->Timer1->interval(), 2);
+  EXPECT_FALSE(palette->Timer1->isSingleShot());
+  EXPECT_FALSE(palette->Timer2->isActive());
+  EXPECT_EQ(palette->Timer2->interval(), 100);
+  EXPECT_TRUE(palette->Timer2->isSingleShot());
+}
+
+TEST(PaletteLayout, SwatchesHaveTheirColours) {
+  Window1* palette = Window1::instance();
+  const std::vector<std::pair<Widgets::ColorRectangle*, QRgb>> fills = {
+      {palette->Rectangle1, 0xFFFFFF},  {palette->Rectangle2, 0x000000},  {palette->Rectangle3, 0xFFFFFF},
+      {palette->Rectangle4, 0xFFFFFF},  {palette->Rectangle5, 0xFFFFFF},  {palette->Rectangle6, 0xFFFFFF},
+      {palette->Rectangle7, 0xFFFFFF},  {palette->Rectangle8, 0x000000},  {palette->Rectangle9, 0xFFFFFF},
+      {palette->Rectangle10, 0x0000FF}, {palette->Rectangle11, 0x18BE0C}, {palette->Rectangle12, 0xFFFFFF},
+      {palette->Rectangle13, 0xA8DAEA}, {palette->Rectangle14, 0xC0AD66}, {palette->Rectangle15, 0xFFFFFF},
+      {palette->Rectangle16, 0xFFFFFF}};
+  for (const auto& [swatch, fill] : fills)
+    EXPECT_EQ(swatch->FillColor().rgb() & 0xFFFFFF, fill) << swatch->objectName().toStdString();
+}
+
+TEST(PaletteLayout, FontsFollowTheTables) {
+  Window1* palette = Window1::instance();
+  EXPECT_EQ(palette->StaticText1->font().pixelSize(), 11);
+  EXPECT_EQ(palette->StaticText41->font().pixelSize(), 10);
+  EXPECT_EQ(palette->CheckBox5->font().pixelSize(), 10);
+  EXPECT_EQ(palette->GroupBox1->font().pixelSize(), 12);
+  EXPECT_EQ(palette->ListBox1->font().pixelSize(), 12);
+  // Small system font and standard size.
+  EXPECT_EQ(palette->Label[0]->font().pixelSize(), palette->StaticText37->font().pixelSize());
+  EXPECT_LT(palette->Label[0]->font().pixelSize(), palette->PushButton1->font().pixelSize());
+  EXPECT_EQ(palette->PushButton1->font().pixelSize(), palette->StaticText24->font().pixelSize());
+  // Alignment and wrapping.
+  EXPECT_TRUE(palette->StaticText30->wordWrap());
+  EXPECT_TRUE(palette->StaticText30->alignment() & Qt::AlignHCenter);
+  EXPECT_FALSE(palette->StaticText29->wordWrap());
+  EXPECT_TRUE(palette->StaticText1->alignment() & Qt::AlignLeft);
+}
+
+// A caption no wider than its box: nothing is cut off at its right end.
+TEST(PaletteLayout, CaptionsFitTheirBoxes) {
+  Window1* palette = Window1::instance();
+  for (QWidget* widget : palette->findChildren<QWidget*>()) {
+    if (!widget->property(PaletteLayout::kControlProperty).toBool()) continue;
+    SCOPED_TRACE(widget->objectName().toStdString());
+    const QFontMetrics metrics(widget->font());
+    if (auto* label = qobject_cast<Widgets::StaticText*>(widget)) {
+      if (!label->wordWrap()) EXPECT_LE(metrics.horizontalAdvance(label->text()), label->width());
+    } else if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)) {
+      EXPECT_LE(widget->sizeHint().width(), widget->width());
+    } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+      EXPECT_LE(metrics.horizontalAdvance(button->text()) + 4, button->width());
+    }
+  }
+}
+
+TEST(PaletteLayout, WindowSettings) {
+  Window1* palette = Window1::instance();
+  EXPECT_EQ(palette->windowTitle(), "Voxtrope");
+  EXPECT_EQ(palette->Width(), 1051);
+  EXPECT_EQ(palette->Height(), 625);
+  const Qt::WindowFlags flags = palette->windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  // The window fits its content exactly and cannot be resized by the user.
+  palette->show();
+  QApplication::processEvents();
+  EXPECT_EQ(palette->minimumSize(), palette->maximumSize());
+  EXPECT_EQ(palette->centralWidget()->size(), QSize(1051, 625));
+  palette->setWidth(10);
+  EXPECT_EQ(palette->Width(), 64);
+}
+
+TEST(PaletteLayout, ResizeRuleKeepsTheProgressRowInShape) {
+  Window1* palette = Window1::instance();
+  auto convertLeft = [&] { return windowBox(palette, palette->PushButton1).left(); };
+  // Before the first resize the button keeps its layout place.
+  EXPECT_EQ(convertLeft(), 178);
+  palette->setWidth(257);
+  EXPECT_EQ(convertLeft(), 177);
+  EXPECT_EQ(palette->PBar->width(), 133);
+  // The Gel Button layout: a wider progress row in a wider palette.
+  palette->GroupBox1->resize(523, palette->GroupBox1->height());
+  palette->setWidth(533);
+  EXPECT_EQ(convertLeft(), 454);
+  EXPECT_EQ(palette->PBar->width(), 410);
+  EXPECT_EQ(palette->PushButton1->width(), 66);
+  palette->GroupBox1->resize(246, palette->GroupBox1->height());
+  palette->setHeight(400);
+  EXPECT_EQ(convertLeft(), 177);
+  EXPECT_EQ(palette->PBar->width(), 133);
+  EXPECT_EQ(palette->PBar->x(), 37 - 5);
+}
+
+TEST(PaletteLayout, LogoKeepsItsDistanceFromTheRightEdge) {
+  Window1* palette = Window1::instance();
+  palette->setWidth(533);
+  EXPECT_EQ(palette->Canvas3->x(), 320);
+  EXPECT_EQ(palette->Canvas3->y(), 1);
+  palette->setWidth(1051);
+  EXPECT_EQ(palette->Canvas3->x(), 838);
+}
+
+// Every paint draws the logo at the top-left corner, white see-through.
+TEST(PaletteLayout, LogoPaintsAtItsOwnSizeWithWhiteSeeThrough) {
+  Window1* palette = Window1::instance();
+  const PictureRef logo = Resources::aboutLogosmall();
+  ASSERT_TRUE(logo && !logo->isNull());
+  for (int paint = 0; paint < 2; ++paint) {
+    QImage shown(palette->Canvas3->size(), QImage::Format_RGB32);
+    shown.fill(Qt::magenta);
+    palette->Canvas3->render(&shown, QPoint(), QRegion(), QWidget::RenderFlags());
+    int whites = 0;
+    for (int y = 0; y < std::min(logo->Height(), shown.height()); ++y)
+      for (int x = 0; x < std::min(logo->Width(), shown.width()); ++x) {
+        const QRgb pixel = logo->image().pixel(x, y) | 0xff000000u;
+        const bool white = (pixel & 0xffffffu) == 0xffffffu;
+        whites += white;
+        ASSERT_EQ(shown.pixel(x, y), white ? QColor(Qt::magenta).rgb() : pixel) << x << "," << y;
+      }
+    EXPECT_GT(whites, 0);
+    EXPECT_EQ(logo->Transparent, 1);
+  }
+}
+
+TEST(PaletteLayout, DisablingOrHidingAGroupReachesControlsInsideSwatches) {
+  Window1* palette = Window1::instance();
+  palette->GroupBox5->setEnabled(false);
+  EXPECT_FALSE(palette->Canvas1->isEnabled());
+  palette->GroupBox6->setEnabled(false);
+  EXPECT_FALSE(palette->G2Preview->isEnabled());
+  palette->show();
+  palette->GroupBox6->hide();
+  EXPECT_FALSE(palette->G2Preview->isVisible());
+}
+
+// ---- The platform widgets as the palette uses them ----------------------
+
+TEST(PaletteWidgets, ProgressBarAcceptsValuesOutsideItsRange) {
+  Widgets::ProgressBar* bar = Window1::instance()->PBar;
+  bar->setMaximum(10);
+  bar->setValue(25);
+  EXPECT_EQ(bar->value(), 25);
+  EXPECT_EQ(bar->QProgressBar::value(), 10);  // drawn full
+  bar->setMaximum(50);
+  EXPECT_EQ(bar->QProgressBar::value(), 25);
+  bar->setValue(-3);
+  EXPECT_EQ(bar->QProgressBar::value(), 0);
+}
+
+TEST(PaletteWidgets, StickyBevelButtonStaysDownWhenClicked) {
+  Window1* palette = Window1::instance();
+  palette->show();
+  QSignalSpy actions(palette->BevelButton2, &Widgets::BevelButton::Action);
+  QTest::mouseClick(palette->BevelButton2, Qt::LeftButton);
+  EXPECT_TRUE(palette->BevelButton2->Value());
+  EXPECT_EQ(actions.count(), 1);
+  QTest::mouseClick(palette->BevelButton3, Qt::LeftButton);
+  EXPECT_TRUE(palette->BevelButton3->Value());
+  // Only code releases a sticky button, and without running its handler.
+  palette->BevelButton2->setValue(false);
+  EXPECT_FALSE(palette->BevelButton2->Value());
+  EXPECT_EQ(actions.count(), 1);
+}
+
+TEST(PaletteWidgets, ChooserReportsTheChosenRow) {
+  Widgets::BevelButton* chooser = Window1::instance()->BevelButton1;
+  chooser->AddRow("3D Glasses");
+  chooser->AddRow("3D Glasses - 2 Frame");
+  QSignalSpy actions(chooser, &Widgets::BevelButton::Action);
+  chooser->setMenuValue(1);
+  EXPECT_EQ(actions.count(), 0);  // code that sets the row runs the change itself
+  chooser->rowMenu()->actions().at(0)->trigger();
+  EXPECT_EQ(chooser->MenuValue(), 0);
+  EXPECT_EQ(actions.count(), 1);
+  EXPECT_EQ(chooser->List(1), "3D Glasses - 2 Frame");
+  chooser->DeleteAllRows();
+  EXPECT_EQ(chooser->MenuCount(), 0);
+}
+
+TEST(PaletteWidgets, CodeSetValuesRunChangeHandlers) {
+  Window1* palette = Window1::instance();
+  QSignalSpy slider(palette->Slider29, &QSlider::valueChanged);
+  QSignalSpy popup(palette->PopupMenu5, &QComboBox::currentIndexChanged);
+  QSignalSpy check(palette->CheckBox10, &QCheckBox::toggled);
+  QSignalSpy text(palette->EditField5, &QLineEdit::textChanged);
+  palette->Slider29->setValue(3);
+  palette->PopupMenu5->setCurrentIndex(0);
+  palette->CheckBox10->setChecked(true);
+  palette->EditField5->setText("Hello");
+  EXPECT_EQ(slider.count(), 1);
+  EXPECT_EQ(popup.count(), 1);
+  EXPECT_EQ(check.count(), 1);
+  EXPECT_EQ(text.count(), 1);
+}
+
+TEST(PaletteWidgets, MouseUpFollowsOnlyATakenMouseDown) {
+  Window1* palette = Window1::instance();
+  palette->GroupBox5->show();
+  palette->setHeight(930);
+  palette->show();
+  Widgets::ColorRectangle* swatch = palette->Rectangle2;
+  bool take = false;
+  QPoint down, up;
+  int ups = 0;
+  swatch->onMouseDown = [&](int x, int y) { down = {x, y}; return take; };
+  swatch->onMouseUp = [&](int x, int y) { up = {x, y}; ++ups; };
+  QTest::mouseClick(swatch, Qt::LeftButton, {}, QPoint(5, 4));
+  EXPECT_EQ(down, QPoint(5, 4));
+  EXPECT_EQ(ups, 0);
+  take = true;
+  QTest::mouseClick(swatch, Qt::LeftButton, {}, QPoint(7, 3));
+  EXPECT_EQ(ups, 1);
+  EXPECT_EQ(up, QPoint(7, 3));
+}
+
+TEST(PaletteWidgets, LabelsWithoutHandlersLetClicksThrough) {
+  Window1* palette = Window1::instance();
+  palette->StaticText66->onMouseDown = [](int, int) { return true; };
+  palette->PagePanel2->setValue(4);
+  palette->show();
+  QApplication::processEvents();
+  // "Lighting Size" reaches over the left end of its slider.
+  EXPECT_EQ(palette->centralWidget()->childAt(QPoint(860, 366)), palette->Slider20);
+  palette->PagePanel2->setValue(6);
+  QApplication::processEvents();
+  EXPECT_FALSE(palette->StaticText66->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+// Pictures of the palette for looking at by eye: every group shown at its
+// creation place, once per page. Runs only when VOX_SCREENSHOT_DIR is set.
+TEST(PaletteLayout, Screenshots) {
+  const QString folder = qEnvironmentVariable("VOX_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "set VOX_SCREENSHOT_DIR to write the pictures";
+  Window1* w = Window1::instance();
+  w->setHeight(930);
+  for (QGroupBox* group : {w->GroupBox1, w->GroupBox2, w->GroupBox3, w->GroupBox4, w->GroupBox5,
+                           w->GroupBox6, w->GroupBox7, w->GroupBox8, w->GroupBox9, w->GroupBox10})
+    group->show();
+  w->Canvas3->show();
+  w->show();
+  for (int page = 0; page < 7; ++page) {
+    w->PagePanel2->setValue(page);
+    w->PagePanel1->setValue(page % 5 + 1);
+    QApplication::processEvents();
+    w->grab().save(QDir(folder).filePath(QString("palette-page%1.png").arg(page)));
+  }
+}
+
+}  // namespace

@@ -8,7 +8,6 @@ namespace Widgets {
 
 Canvas::Canvas(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
-  setAutoFillBackground(true);
 }
 
 void Canvas::setBackdrop(PictureRef picture) {

@@ -1,6 +1,6 @@
 #pragma once
 // Canvas: an area drawn by a backdrop picture and then by its paint handler.
-// It takes no keyboard focus and erases its background before painting.
+// It takes no keyboard focus; each paint starts from what lies beneath it.
 #include <QWidget>
 #include <functional>
 

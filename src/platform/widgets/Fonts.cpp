@@ -1,6 +1,7 @@
 #include "platform/widgets/Fonts.h"
 
 #include <QStringList>
+#include <QWidget>
 
 namespace Widgets {
 namespace {
@@ -25,5 +26,18 @@ QFont systemFont(int size) {
 }
 
 QFont smallSystemFont() { return systemFont(kSmallSystemSize); }
+
+void fitCaptionToWidth(QWidget* control) {
+  constexpr int kSmallestSize = 9;
+  if (control->sizeHint().width() <= control->width()) return;
+  // The narrow face of the same font first, then smaller sizes.
+  QFont font = control->font();
+  font.setFamilies(QStringList{"Liberation Sans Narrow", "DejaVu Sans Condensed"});
+  control->setFont(font);
+  while (control->sizeHint().width() > control->width() && font.pixelSize() > kSmallestSize) {
+    font.setPixelSize(font.pixelSize() - 1);
+    control->setFont(font);
+  }
+}
 
 }  // namespace Widgets

@@ -4,11 +4,19 @@
 // becomes a pixel size here; size 0 is the control's standard size.
 #include <QFont>
 
+class QWidget;
+
 namespace Widgets {
 
 // The system font at a framework size (0: standard size).
 QFont systemFont(int size);
 // The framework's small system font at its default size.
 QFont smallSystemFont();
+
+// Our check and radio indicators are wider than the framework's, so a caption
+// that fits the framework's box can overflow ours: gives such a control the
+// narrow face of its font and, if that is not enough, shrinks it a pixel at
+// a time (to 9 at least) until its caption fits its width.
+void fitCaptionToWidth(QWidget* control);
 
 }  // namespace Widgets
