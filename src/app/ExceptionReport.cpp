@@ -27,8 +27,12 @@ QString frameText(const char* symbol) {
   const QString raw = QString::fromUtf8(symbol);
   const qsizetype open = raw.indexOf(QLatin1Char('('));
   const qsizetype plus = raw.indexOf(QLatin1Char('+'), open);
-  if (open < 0 || plus <= open + 1) return raw;
+  if (open < 0 || plus < 0) return raw;
   const QString binary = raw.left(open).section(QLatin1Char('/'), -1);
+  if (plus == open + 1) {
+    // A function the binary does not name: its offset in the binary.
+    return binary + raw.mid(plus, raw.indexOf(QLatin1Char(')'), plus) - plus);
+  }
   return demangled(raw.mid(open + 1, plus - open - 1).toUtf8().constData()) + QStringLiteral(" (") + binary +
          QLatin1Char(')');
 }

@@ -31,7 +31,7 @@ public:
     }
     return QObject::event(event);
   }
-  [[gnu::noinline]] void throwOutOfRange() { throw std::out_of_range("row 7 of 3"); }
+  [[gnu::noipa]] void throwOutOfRange() { throw std::out_of_range("row 7 of 3"); }
 };
 
 namespace {
