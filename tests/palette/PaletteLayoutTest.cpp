@@ -8,11 +8,13 @@
 #include <QFontMetrics>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <set>
 
 #include "app/Resources.h"
 #include "palette/Window1.h"
 #include "palette/Window1LayoutBuilder.h"
+#include "platform/widgets/LittleArrows.h"
 
 namespace {
 
@@ -687,6 +689,21 @@ TEST(PaletteWidgets, LabelsWithoutHandlersLetClicksThrough) {
   palette->PagePanel2->setValue(6);
   QApplication::processEvents();
   EXPECT_FALSE(palette->StaticText66->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+TEST(PaletteWidgets, LittleArrowsReportOneStepPerClick) {
+  Widgets::LittleArrows arrows;
+  arrows.setGeometry(0, 0, 13, 23);
+  arrows.show();
+  QSignalSpy up(&arrows, &Widgets::LittleArrows::Up);
+  QSignalSpy down(&arrows, &Widgets::LittleArrows::Down);
+  QTest::mouseClick(arrows.upButton(), Qt::LeftButton);
+  QTest::mouseClick(arrows.downButton(), Qt::LeftButton);
+  QTest::mouseClick(arrows.downButton(), Qt::LeftButton);
+  EXPECT_EQ(up.count(), 1);
+  EXPECT_EQ(down.count(), 2);
+  EXPECT_EQ(arrows.upButton()->geometry(), QRect(0, 0, 13, 11));
+  EXPECT_EQ(arrows.downButton()->geometry(), QRect(0, 11, 13, 12));
 }
 
 // Pictures of the palette for looking at by eye: every group shown at its
