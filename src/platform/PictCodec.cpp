@@ -634,6 +634,13 @@ private:
     Rect source, target;
     if (!readRect(source) || !readRect(target) || !skip(2)) return false;  // mode: drawn as srcCopy
     if (hasRegion && !skipSized(10)) return false;
+    // Scaled bitmaps can paint the whole picture from a few bytes; a file
+    // that paints it over and over again is refused, not drawn for minutes.
+    const qint64 left = std::max(target.left, frame_.left), right = std::min(target.right, frame_.right);
+    const qint64 top = std::max(target.top, frame_.top), bottom = std::min(target.bottom, frame_.bottom);
+    if (right > left && bottom > top) paintedPixels_ += (right - left) * (bottom - top);
+    if (paintedPixels_ > 16 * qint64(frame_.width()) * frame_.height() + (qint64(1) << 24))
+      return fail("The picture paints far more than its own size.");
     if (!pixelData(format, packed, &source, &target)) return false;
     drewPixels_ = true;
     return true;
@@ -956,6 +963,7 @@ private:
   Picture canvas_;
   bool drewPixels_ = false;
   bool canvasFilled_ = false;
+  qint64 paintedPixels_ = 0;
   QString error_;
 };
 

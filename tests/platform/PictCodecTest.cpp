@@ -535,6 +535,15 @@ TEST(PictCodec, BrokenInputsGiveErrors) {
          b.op(0x0031).rect(0, 0, 5, 5);
          return b.finish();
        }},
+      {"one pixel scaled over the picture 40 times",
+       [] {
+         Builder b(3000, 3000);
+         for (int i = 0; i < 40; ++i) {
+           b.op(0x009A).u32(0xFF).u16(0x8000 | 4).rect(0, 0, 1, 1).pixMapFields(1, 16, 32, 3, 8);
+           b.rect(0, 0, 1, 1).rect(0, 0, 3000, 3000).u16(0).u32(0x00ff0000);
+         }
+         return b.finish();
+       }},
       {"unknown version-1 opcode",
        [] {
          Builder b(10, 10, 1);
