@@ -60,6 +60,9 @@ void LayoutBuilder::pushButton(QPushButton*& control, const char* name, QWidget*
                                QRect box, const QString& caption, unsigned flags) {
   control = new QPushButton(caption);
   control->setAutoDefault(false);
+  // Keys typed in the palette belong to the window (3D movement): clicks do
+  // not move the focus to a button, slider or menu; Tab still reaches them.
+  control->setFocusPolicy(Qt::TabFocus);
   control->setDefault(flags & Default);
   place(control, name, in, box, flags);
 }
@@ -71,6 +74,9 @@ void LayoutBuilder::label(Widgets::StaticText*& control, const char* name, QWidg
   control->setAlignment(((flags & Centred) ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
   control->setWordWrap(flags & Wraps);
   place(control, name, in, box, flags);
+  // Several labels reach over the left end of their slider: beneath it they
+  // still show, and the slider keeps its clicks.
+  control->lower();
 }
 
 void LayoutBuilder::editField(QLineEdit*& control, const char* name, QWidget* in, QRect box,
@@ -89,13 +95,14 @@ void LayoutBuilder::slider(QSlider*& control, const char* name, QWidget* in, QRe
   control->setSingleStep(range.lineStep);
   control->setPageStep(range.pageStep);
   control->setTracking(!(flags & NotLive));
-  control->setFocusPolicy(Qt::NoFocus);
+  control->setFocusPolicy(Qt::TabFocus);
   place(control, name, in, box, flags);
 }
 
 void LayoutBuilder::checkBox(QCheckBox*& control, const char* name, QWidget* in, QRect box,
                              const QString& caption, unsigned flags) {
   control = new QCheckBox(caption);
+  control->setFocusPolicy(Qt::TabFocus);
   control->setChecked(flags & On);
   place(control, name, in, box, flags);
   Widgets::fitCaptionToWidth(control);
@@ -104,6 +111,7 @@ void LayoutBuilder::checkBox(QCheckBox*& control, const char* name, QWidget* in,
 void LayoutBuilder::radioButton(QRadioButton*& control, const char* name, QWidget* in,
                                 QRect box, const QString& caption, unsigned flags) {
   control = new QRadioButton(caption);
+  control->setFocusPolicy(Qt::TabFocus);
   place(control, name, in, box, flags);
   Widgets::fitCaptionToWidth(control);
   // Checked once placed, so it joins the set of its container.
@@ -115,7 +123,7 @@ void LayoutBuilder::popupMenu(QComboBox*& control, const char* name, QWidget* in
   control = new QComboBox();
   control->addItems(rows);
   control->setCurrentIndex(row);
-  control->setFocusPolicy(Qt::NoFocus);
+  control->setFocusPolicy(Qt::TabFocus);
   place(control, name, in, box, flags);
 }
 

@@ -678,17 +678,19 @@ TEST(PaletteWidgets, MouseUpFollowsOnlyATakenMouseDown) {
   EXPECT_EQ(up, QPoint(7, 3));
 }
 
-TEST(PaletteWidgets, LabelsWithoutHandlersLetClicksThrough) {
+TEST(PaletteWidgets, LabelsLeaveClicksToTheControlsTheyOverlap) {
   Window1* palette = Window1::instance();
-  palette->StaticText66->onMouseDown = [](int, int) { return true; };
   palette->PagePanel2->setValue(4);
   palette->show();
-  QApplication::processEvents();
   // "Lighting Size" reaches over the left end of its slider.
   EXPECT_EQ(palette->centralWidget()->childAt(QPoint(860, 366)), palette->Slider20);
-  palette->PagePanel2->setValue(6);
-  QApplication::processEvents();
-  EXPECT_FALSE(palette->StaticText66->testAttribute(Qt::WA_TransparentForMouseEvents));
+  EXPECT_EQ(palette->centralWidget()->childAt(QPoint(800, 366)), palette->StaticText49);
+  // A label with a mouse handler gets its clicks.
+  int clicks = 0;
+  palette->StaticText29->onMouseDown = [&](int, int) { return ++clicks > 0; };
+  palette->PagePanel2->setValue(0);
+  QTest::mouseClick(palette->StaticText29, Qt::LeftButton);
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST(PaletteWidgets, LittleArrowsReportOneStepPerClick) {

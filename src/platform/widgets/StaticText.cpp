@@ -14,13 +14,6 @@ void StaticText::setText(const QString& text) {
   QLabel::setText(shown);
 }
 
-// A label without mouse handlers lets clicks through to the controls it
-// overlaps (several labels reach over their slider's left end).
-void StaticText::showEvent(QShowEvent* event) {
-  setAttribute(Qt::WA_TransparentForMouseEvents, !onMouseDown && !onMouseUp && !onMouseEnter);
-  QLabel::showEvent(event);
-}
-
 void StaticText::mousePressEvent(QMouseEvent* event) {
   if (!pressed(event)) QLabel::mousePressEvent(event);
 }

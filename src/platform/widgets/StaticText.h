@@ -19,7 +19,6 @@ public:
   int Index = -1;
 
 protected:
-  void showEvent(QShowEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
