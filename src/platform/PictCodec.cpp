@@ -82,6 +82,8 @@ qsizetype runEnd(const uchar* src, qsizetype start, qsizetype limit) {
 // PackBits (Apple): a header byte h, then h + 1 literal bytes when h < 128, or
 // one byte repeated 257 - h times when h > 128. Runs of 3 or more identical
 // bytes become repeats; everything else is gathered into literals.
+// src must be readable 16 bytes past n and dst writable 16 bytes past the
+// packed length: literals are copied in whole 16-byte pieces.
 qsizetype packBits(const uchar* src, qsizetype n, uchar* dst) {
   uchar* out = dst;
   qsizetype literalStart = 0;
@@ -89,7 +91,13 @@ qsizetype packBits(const uchar* src, qsizetype n, uchar* dst) {
     while (literalStart < end) {
       const qsizetype length = std::min<qsizetype>(128, end - literalStart);
       *out++ = uchar(length - 1);
+#ifdef __SSE2__
+      for (qsizetype k = 0; k < length; k += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + literalStart + k)));
+#else
       std::memcpy(out, src + literalStart, size_t(length));
+#endif
       out += length;
       literalStart += length;
     }
@@ -268,11 +276,11 @@ bool encodeTo(const Picture& picture, ByteSink& sink) {
     put16(p + 68, 0);  // mode srcCopy
     sink.commit(70);
 
-    planes.resize(size_t(3) * pw);
+    planes.resize(size_t(3) * pw + 16);
     uchar* red = planes.data();
     uchar* green = red + pw;
     uchar* blue = green + pw;
-    const qsizetype bound = packedBound(3 * pw) + 2;
+    const qsizetype bound = packedBound(3 * pw) + 2 + 16;
     for (int y = 0; y < height; ++y) {
       splitPlanes(picture.constRow(y) + strip.left, strip.width, red, green, blue);
       for (int x = strip.width; x < pw; ++x) {
@@ -716,7 +724,9 @@ private:
     const qsizetype unitsPerRow = packing == Packing::Words ? needed / 2 : needed;
     if (qsizetype(height) * (1 + 2 * ((unitsPerRow + 127) / 128)) > size_ - pos_) return truncated();
 
-    std::vector<uchar> buffer(size_t(needed) + 1);
+    // Room for the accepted overshoot and for whole 16-byte stores.
+    const qsizetype slack = std::max<qsizetype>(rowBytes, needed) - needed + 256;
+    std::vector<uchar> buffer(size_t(needed + slack + 16));
     const bool firstWords = rowBytes > 250;
     const qsizetype start = pos_;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -742,10 +752,9 @@ private:
           ok = false;
           break;
         }
-        const qsizetype slack = std::max<qsizetype>(rowBytes, needed) - needed + 256;
         ok = packing == Packing::Words
                  ? unpackWords(data_ + pos_, count, buffer.data(), needed, slack)
-                 : unpackBytes(data_ + pos_, count, buffer.data(), needed, slack);
+                 : unpackBytes(data_ + pos_, count, size_ - pos_, buffer.data(), needed, slack);
         pos_ += count;
         if (ok) sinkRows.row(y, buffer.data());
       }
@@ -754,9 +763,13 @@ private:
     return fail("The picture holds broken packed pixel data.");
   }
 
-  // PackBits: decodes exactly n input bytes. The output must reach needed
-  // bytes; up to slack bytes beyond it are accepted and dropped.
-  static bool unpackBytes(const uchar* in, qsizetype n, uchar* out, qsizetype needed, qsizetype slack) {
+  // PackBits: decodes exactly n input bytes, of readable bytes present at in.
+  // The output must reach needed bytes; up to slack bytes beyond it are
+  // accepted (and not used). out holds needed + slack + 16 bytes, so runs
+  // are written in whole 16-byte stores (short runs are the common case and
+  // memset/memcpy start slowly).
+  static bool unpackBytes(const uchar* in, qsizetype n, qsizetype readable, uchar* out, qsizetype needed,
+                          qsizetype slack) {
     qsizetype i = 0, o = 0;
     const qsizetype limit = needed + slack;
     while (i < n) {
@@ -764,13 +777,25 @@ private:
       if (header < 128) {
         const qsizetype length = header + 1;
         if (i + length > n || o + length > limit) return false;
-        if (o < needed) std::memcpy(out + o, in + i, size_t(std::min(length, needed - o)));
+#ifdef __SSE2__
+        if (i + 128 <= readable) {
+          for (qsizetype k = 0; k < length; k += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o + k),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + k)));
+        } else
+#endif
+          std::memcpy(out + o, in + i, size_t(length));
         o += length;
         i += length;
       } else if (header > 128) {
         const qsizetype length = 257 - header;
         if (i >= n || o + length > limit) return false;
-        if (o < needed) std::memset(out + o, in[i], size_t(std::min(length, needed - o)));
+#ifdef __SSE2__
+        const __m128i value = _mm_set1_epi8(char(in[i]));
+        for (qsizetype k = 0; k < length; k += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o + k), value);
+#else
+        std::memset(out + o, in[i], size_t(length));
+#endif
         o += length;
         ++i;
       }
@@ -994,7 +1019,7 @@ QByteArray encode(const Picture& picture) {
   try {
     qsizetype expected = kHeaderSize + 64;
     for (const Strip& strip : stripsFor(picture.Width()))
-      expected += 72 + qsizetype(picture.Height()) * (2 + packedBound(3 * strip.pixmapWidth));
+      expected += 72 + 16 + qsizetype(picture.Height()) * (2 + packedBound(3 * strip.pixmapWidth));
     ByteSink sink(nullptr, expected);
     encodeTo(picture, sink);
     sink.finish();
