@@ -12,6 +12,7 @@
 #include "app/Startup.h"
 #include "app/iniClass.h"
 #include "palette/Window1.h"
+#include "shapes3d/frm3DBugWorkaround.h"
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(Startup::kFolderName);
@@ -58,14 +59,11 @@ void App::Open() {
 void App::CheckINILocation() { Startup::CheckINILocation(); }
 
 // ---- The hidden 3D window ------------------------------------------------
-// The 3D layer keeps one 3D view alive, unseen, for the whole run. Until the
-// 3D window class exists, a plain hidden window of its size and title holds
-// its place; this is the one place that makes it.
+// The 3D layer keeps one 3D view alive, unseen, for the whole run; this is
+// the one place that makes it.
 void App::CreateHidden3DWindow() {
   if (hidden3DWindow_) return;
-  hidden3DWindow_ = new QWidget();
-  hidden3DWindow_->setWindowTitle(QStringLiteral("3D Bug Workaround"));
-  hidden3DWindow_->resize(296, 290);
+  hidden3DWindow_ = frm3DBugWorkaround::instance();
   hidden3DWindow_->setVisible(false);
 }
 
