@@ -37,7 +37,7 @@ QByteArray encodePict(const Picture& picture);
 // Picture and *error (when given) says why.
 Picture decodePict(const QByteArray& bytes, QString* error);
 
-// True when bytes (the start of a file is enough, 1 KiB or more) look like a
+// True when bytes (the first 526 bytes of a file are enough) look like a
 // version 1 or 2 PICT, with or without the 512-byte header.
 bool looksLikePict(const QByteArray& bytes);
 

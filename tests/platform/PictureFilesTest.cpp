@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -186,6 +187,9 @@ TEST_F(PictureFilesTest, BadFilesGiveTheUserMessageAndNoPicture) {
   EXPECT_TRUE(PictureFiles::open(path("missing.pic"), &error).isNull());
   EXPECT_EQ(error.toStdString(), "Unable to open picture: missing.pic");
   EXPECT_TRUE(PictureFiles::open(path("missing.pic"), nullptr).isNull());
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("folder.pic"));
+  EXPECT_TRUE(PictureFiles::open(path("folder.pic"), &error).isNull());
+  EXPECT_EQ(error.toStdString(), "Unable to open picture: folder.pic");
 }
 
 TEST_F(PictureFilesTest, OtherPictureTypesAreNotOpened) {
