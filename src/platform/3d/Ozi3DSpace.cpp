@@ -20,6 +20,11 @@ void Ozi3DSpace::Update() {
   update();
 }
 
+double Ozi3DSpace::ViewDistance() const {
+  const double degrees = settings_.FieldOfView > 0 && settings_.FieldOfView < 180 ? settings_.FieldOfView : 50.0;
+  return std::min(width(), height()) * 0.5 / std::tan(degrees * M_PI / 360.0);
+}
+
 Picture Ozi3DSpace::GetPicture() { return GetPicture(width(), height(), 32); }
 
 Picture Ozi3DSpace::GetPicture(int width, int height, int) {

@@ -47,6 +47,10 @@ public:
   bool Wireframe() const { return settings_.Wireframe; }
   void setWireframe(bool on) { settings_.Wireframe = on; }
   const ViewSettings& settings() const { return settings_; }
+  // The distance in front of the camera at which one world unit spans one
+  // pixel of the view: (min(W, H) / 2) / tan(field of view / 2), with the
+  // field of view the renderer actually uses.
+  double ViewDistance() const;
 
   void Update();
   // Null when the size is not acceptable for a picture; depth is always 32.
