@@ -75,6 +75,46 @@ public:
   bool newPictureFlag = false;    // open New Picture on its text tab
   Picture g15Canvas;              // preview of the depth map
 
+  // ---- Picture view and selection (src/picture/Window1*.cpp) ------------
+  // Document commands (Window1Document.cpp). CreateThisPicture makes a
+  // 32-bit copy of p the document and shows the picture window;
+  // OpenThisDoc reads a picture file (an empty path opens nothing);
+  // CreateNewPicture runs the New Picture dialog; mSave writes the
+  // document as a 24-bit PICT and answers whether it was written.
+  void CreateThisPicture(const Picture& p);
+  void OpenThisDoc(const QString& path);
+  void CreateNewPicture();
+  bool mSave();
+  void mUndo();
+  Q_INVOKABLE void _mnuNew_Action();
+  Q_INVOKABLE void _mnuOpen_Action();
+  Q_INVOKABLE void _mnuSave_Action();
+  Q_INVOKABLE void _mnuExport_Action();
+  Q_INVOKABLE void _mnuPrint_Action();
+  Q_INVOKABLE void _mnuRevert_Action();
+  Q_INVOKABLE void _mnuUndo_Action();
+  // Crop, copy and zoom (Window1Edit.cpp).
+  Q_INVOKABLE void _mnuCrop_Action();
+  Q_INVOKABLE void _mnuCopy_Action();
+  Q_INVOKABLE void _mnuZoomIn_Action();
+  Q_INVOKABLE void _mnuZoomOut_Action();
+  // Selection commands and tools (Window1Selection.cpp). The palette's
+  // layout connects BevelButton2..4 Action and PushButton19 to these.
+  void mSelectAll();
+  Q_INVOKABLE void _mnuSelectAll_Action();
+  Q_INVOKABLE void _mnuDeselect_Action();
+  Q_INVOKABLE void _mnuSaveSelection_Action();
+  Q_INVOKABLE void _mnuRestoreSelection_Action();
+  Q_INVOKABLE void _mnuRestoreLast_Action();
+  void PushButton19_Action();
+  void BevelButton2_Action();
+  void BevelButton3_Action();
+  void BevelButton4_Action();
+  // Keys typed in the palette: in 3D mode to Module1::Movement3D, else the
+  // picture window's arrow and click-polygon keys. The picture window
+  // routes the palette's unhandled key presses here itself.
+  bool Event_KeyDown(const QString& key);
+
   // ---- Controls ---------------------------------------------------------
   // Created by the constructor (src/palette/Window1Layout*.cpp) and never
   // destroyed before the palette. Control arrays are std::arrays indexed as

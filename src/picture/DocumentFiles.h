@@ -1,0 +1,23 @@
+#pragma once
+// Writing the document for Export and Print: the formats Qt writes plus
+// PICT, and the printed size on a page.
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include "platform/Picture.h"
+
+namespace DocumentFiles {
+
+// File-dialog filters of Export: PICT first, then every format Qt's
+// image writers offer ("PNG (*.png)", ...).
+QStringList exportFilters();
+
+// Writes a 24-bit copy of picture to path in the format its extension
+// names (PICT for .pic/.pict/.pct and for a name without a known
+// extension). Through a temporary file renamed into place; on failure the
+// old file is untouched, the result false and *error the message.
+bool exportPicture(const Picture& picture, const QString& path, QString* error);
+
+}  // namespace DocumentFiles

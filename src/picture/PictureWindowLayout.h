@@ -1,0 +1,38 @@
+#pragma once
+// Where the picture window goes and how large it is, from the screen, the
+// palette and the picture; and how large a printed picture is on its page.
+
+#include <QRect>
+#include <QSize>
+
+// The window keeps a band this wide on the right and at the bottom for the
+// scroll bars; its canvas is the rest.
+constexpr int kScrollBand = 16;
+
+struct PictureWindowPlacement {
+  QRect window;          // content rectangle on the screen
+  QSize canvas;          // window less the scroll band each way
+  int horizontalMaximum; // picture width less canvas width (never below 0)
+  int verticalMaximum;
+  QSize maximumSize;     // picture + the scroll band each way
+};
+
+namespace PictureWindowLayout {
+
+// The window sits at top 45, 20 pixels right of the palette. Its width is
+// limited to the screen less the palette less 45, its height to the screen
+// less 50; a picture strictly smaller than a limit gets a window exactly the
+// scroll band larger than itself in that direction.
+PictureWindowPlacement place(QSize screen, int paletteLeft, int paletteWidth, QSize picture);
+
+// A scroll bar's maximum for a picture side and a canvas side: a canvas
+// larger than the picture scrolls nowhere, rather than to a negative value.
+int scrollMaximum(int pictureSide, int canvasSide);
+
+// The printed size: the picture at its own size when it is strictly smaller
+// than the page both ways, else scaled by the one factor
+// min(page width / picture width, page height / picture height), so it
+// fills the page in one direction and fits in the other.
+QSize printSize(QSize picture, QSize page);
+
+}  // namespace PictureWindowLayout

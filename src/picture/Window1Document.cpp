@@ -1,0 +1,232 @@
+// The palette's document commands: making a picture the document (new,
+// open, from another window), save, export, print, undo and revert. A
+// document lives as long as the picture window; making one takes the two
+// temporary files of the undo and revert store and fills both copies.
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include "app/Module1.h"
+#include "dialogs/frmNewPict.h"
+#include "palette/Window1.h"
+#include "picture/Dialog1.h"
+#include "picture/DocumentFiles.h"
+#include "picture/PictureWindowLayout.h"
+#include "picture/Window1Hooks.h"
+#include "platform/PictureFiles.h"
+
+namespace {
+
+const QString kNoMemory = QStringLiteral("Unable to allocate the required memory.");
+
+bool inDeformEditor(const Window1* palette) { return Module1::IsIn3DMode && palette->RadioIndex == 9; }
+
+// The picture that is saved, exported and printed: while zoomed in the
+// document is shown doubled, but what the user has is the unzoomed picture.
+const Picture& savedPicture(const Window1* palette) {
+  return palette->ZoomedIn && !palette->unZoomedopict.isNull() ? palette->unZoomedopict : palette->OPict;
+}
+
+// Shows the picture window for a new document, fitted to it.
+void showPictureWindow() {
+  if (Dialog1* view = Dialog1::existing()) {
+    // A window that stayed open (it refused to close) takes the new picture.
+    view->selections.clear();
+    view->Event_Open();
+    view->Refresh();
+    view->show();
+    return;
+  }
+  Dialog1::instance();
+}
+
+void setGelSliderMaxima(Window1* palette, QSize picture) {
+  palette->Slider25->setMaximum(picture.width());
+  palette->Slider26->setMaximum(picture.height());
+}
+
+}  // namespace
+
+void Window1::CreateThisPicture(const Picture& p) {
+  const Picture document(p.image().copy());
+  if (document.isNull()) {
+    Module1::ShowMessageBox(kNoMemory, 2);
+    return;
+  }
+  OPict = document;
+  PBar->setValue(3);
+  if (!Module1::MakeTemporaryFiles()) {
+    Module1::ShowMessageBox("Unable to create needed temp files.", 2);
+    PBar->setValue(0);
+    return;
+  }
+  Module1::SetKeepPicture(p);
+  PBar->setValue(4);
+  Module1::SetOriginalPicture(p);
+  PBar->setValue(5);
+  showPictureWindow();
+  LastName = "Untitled";
+  OpenedPict = true;
+  setGelSliderMaxima(this, p.size());
+  PBar->setValue(0);
+}
+
+void Window1::OpenThisDoc(const QString& path) {
+  OpenedPict = false;
+  if (!path.isEmpty()) {
+    PBar->setMaximum(5);
+    PBar->setValue(1);
+    QString error;
+    const Picture picture = PictureFiles::open(path, &error);
+    PBar->setValue(2);
+    if (!picture.isNull())
+      CreateThisPicture(picture);
+    else
+      Module1::ShowMessageBox(error.isEmpty() ? "Unable to open picture: " + QFileInfo(path).fileName() : error, 2);
+  }
+  PBar->setValue(0);
+}
+
+void Window1::_mnuOpen_Action() {
+  const QString path = DocumentDialogs::chooseOpenFile
+                           ? DocumentDialogs::chooseOpenFile()
+                           : QFileDialog::getOpenFileName(this, "Open Picture", QString(),
+                                                          PictureFiles::openDialogFilter());
+  if (!path.isEmpty()) OpenThisDoc(path);
+  PBar->setValue(0);
+}
+
+void Window1::CreateNewPicture() {
+  frmNewPict::instance()->ShowModal();
+  if (!newCreateNew) return;
+  // The open document goes only once a new picture exists, and stays when
+  // its window refuses to close (a running conversion, "Cancel" or a failed
+  // save in the save prompt).
+  if (OpenedPict) {
+    if (Dialog1* view = Dialog1::existing()) {
+      HitCancel = false;
+      if (!view->Close()) return;
+    }
+  }
+  OpenedPict = false;
+  const Picture p(pNewTemp.image().copy());
+  if (p.isNull()) {
+    Module1::ShowMessageBox("Error creating new picture.", 2);
+    return;
+  }
+  OPict = p;
+  if (!Module1::MakeTemporaryFiles()) {
+    Module1::ShowMessageBox("Error creating needed temp files.", 2);
+    return;
+  }
+  Module1::SetKeepPicture(pNewTemp);
+  Module1::SetOriginalPicture(p);
+  LastName = "Untitled";
+  OpenedPict = true;
+  showPictureWindow();
+  setGelSliderMaxima(this, p.size());
+}
+
+void Window1::_mnuNew_Action() {
+  newPictureFlag = false;
+  CreateNewPicture();
+}
+
+bool Window1::mSave() {
+  const Picture& document = savedPicture(this);
+  if (document.isNull()) return false;
+  QString path = DocumentDialogs::chooseSaveFile
+                     ? DocumentDialogs::chooseSaveFile(LastName)
+                     : QFileDialog::getSaveFileName(this, "Save Picture", LastName, PictureFiles::pictDialogFilter());
+  if (path.isEmpty()) return false;
+  if (QFileInfo(path).suffix().isEmpty()) path += PictureFiles::pictExtension();
+  QString error;
+  if (!PictureFiles::savePict(document, path, &error)) {
+    // Nothing counts as saved: the flags and the stored copies stay.
+    Module1::ShowMessageBox(error, 2);
+    return false;
+  }
+  const QString name = QFileInfo(path).fileName();
+  CanSave = false;
+  if (Dialog1* view = Dialog1::existing()) view->setWindowTitle(name);
+  LastName = name;
+  Module1::SetKeepPicture(document);
+  Module1::SetOriginalPicture(document);
+  if (Dialog1* view = Dialog1::existing()) view->setModified(false);
+  return true;
+}
+
+void Window1::_mnuSave_Action() { mSave(); }
+
+void Window1::_mnuExport_Action() {
+  const Picture& document = savedPicture(this);
+  if (document.isNull()) return;
+  const QString path = DocumentDialogs::chooseExportFile
+                           ? DocumentDialogs::chooseExportFile(LastName)
+                           : QFileDialog::getSaveFileName(this, "Export Picture", LastName,
+                                                          DocumentFiles::exportFilters().join(";;"));
+  if (path.isEmpty()) return;
+  QString error;
+  if (!DocumentFiles::exportPicture(document, path, &error)) Module1::ShowMessageBox(error, 2);
+}
+
+void Window1::_mnuPrint_Action() {
+  const Picture& document = savedPicture(this);
+  if (document.isNull()) return;
+  QPrinter printer;
+  QPrintDialog dialog(&printer, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const QSize page = printer.pageLayout().paintRectPixels(printer.resolution()).size();
+  const QSize printed = PictureWindowLayout::printSize(document.size(), page);
+  QPainter painter(&printer);
+  if (!painter.isActive()) {
+    Module1::ShowMessageBox("Unable to print the picture.", 2);
+    return;
+  }
+  painter.drawImage(QRect(QPoint(0, 0), printed), document.image());
+}
+
+void Window1::mUndo() {
+  if (inDeformEditor(this)) {
+    if (PictureHooks::deformUndo) PictureHooks::deformUndo();
+    PBar->setValue(0);
+    return;
+  }
+  Dialog1* view = Dialog1::existing();
+  if (!view) return;
+  // Undo swaps the unzoomed picture: zoom out first, so Zoom Out never
+  // brings back a picture the undo replaced.
+  if (ZoomedIn) _mnuZoomOut_Action();
+  didDrag = false;
+  PBar->setMaximum(5);
+  const Picture holding = OPict;  // SetOpictAsKeepPicture replaces OPict, never writes into it
+  PBar->setValue(2);
+  if (!Module1::SetOpictAsKeepPicture()) {
+    PBar->setValue(0);
+    return;
+  }
+  PBar->setValue(3);
+  Module1::SetKeepPicture(holding);
+  PBar->setValue(4);
+  view->FitToPicture();
+  PBar->setValue(0);
+}
+
+void Window1::_mnuUndo_Action() { mUndo(); }
+
+void Window1::_mnuRevert_Action() {
+  if (inDeformEditor(this)) {
+    if (PictureHooks::deformRevert) PictureHooks::deformRevert();
+    return;
+  }
+  Dialog1* view = Dialog1::existing();
+  if (!view) return;
+  if (ZoomedIn) _mnuZoomOut_Action();
+  didDrag = false;
+  if (!Module1::SetOpictAsOriginalPicture()) return;
+  view->setModified(false);
+  view->FitToPicture();
+}

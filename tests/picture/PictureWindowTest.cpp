@@ -1,0 +1,119 @@
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "picture/PictureWindowLayout.h"
+#include "picture/PictureTestFixture.h"
+
+namespace {
+
+TEST_F(PictureWindowTest, OpensBesideThePaletteFittedToASmallPicture) {
+  Dialog1* window = open(120, 90);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(palette->CanOpen);
+  EXPECT_EQ(window->geometry(), QRect(palette->Left() + palette->Width() + 20, 45, 136, 106));
+  EXPECT_EQ(window->Canvas1->size(), QSize(120, 90));
+  EXPECT_EQ(window->ScrollBar1->maximum(), 0);
+  EXPECT_EQ(window->maximumSize(), QSize(136, 106));
+  EXPECT_EQ(window->currentcursor, 1);
+  EXPECT_EQ(canvasPixel(7, 5), qRgb(7, 5, 9));
+}
+
+TEST_F(PictureWindowTest, LargePictureGetsTheScreenLimitAndScrolls) {
+  const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+  Dialog1* window = open(2000, 1500);
+  const PictureWindowPlacement expected =
+      PictureWindowLayout::place(screen, palette->Left(), palette->Width(), QSize(2000, 1500));
+  EXPECT_EQ(window->size(), expected.window.size());
+  EXPECT_EQ(window->ScrollBar1->maximum(), 2000 - window->Canvas1->width());
+  EXPECT_EQ(window->ScrollBar2->maximum(), 1500 - window->Canvas1->height());
+
+  window->ScrollBar1->setValue(30);
+  window->ScrollBar2->setValue(50);
+  EXPECT_EQ(canvasPixel(0, 0), qRgb(30, 50, 9));
+  // Resizing fits the canvas and the scroll ranges, never past picture + 16.
+  window->resize(200, 150);
+  EXPECT_EQ(window->Canvas1->size(), QSize(184, 134));
+  EXPECT_EQ(window->ScrollBar1->maximum(), 2000 - 184);
+  window->resize(5000, 5000);
+  EXPECT_LE(window->width(), 2016);
+}
+
+TEST_F(PictureWindowTest, ScrollingMovesTheSelectionWithThePicture) {
+  Dialog1* window = open(2000, 1500);
+  dragRectangle({10, 20}, {110, 70});
+  const Selection before = window->selections;
+  window->ScrollBar1->setValue(40);
+  EXPECT_EQ(window->lastHorzValue, 40);
+  EXPECT_EQ(window->selections[0].PolyPoints[0], QPoint(-30, 20));
+  EXPECT_EQ(window->StartX, -30);
+  window->ScrollBar1->setValue(0);
+  EXPECT_EQ(window->selections, before);
+}
+
+TEST_F(PictureWindowTest, ModifiedFlagIsAPlainProperty) {
+  Dialog1* window = open(50, 50);
+  EXPECT_FALSE(window->Modified());
+  window->setModified(true);
+  EXPECT_TRUE(window->isDirty);
+}
+
+TEST_F(PictureWindowTest, UnchangedPictureClosesWithoutPromptAndEndsTheDocument) {
+  Dialog1* window = open(50, 50);
+  palette->CanSave = true;
+  int prompts = 0;
+  Dialog1::savePromptHook = [&] { ++prompts; return Dialog1::SaveAnswer::Cancel; };
+  EXPECT_TRUE(window->Close());
+  EXPECT_EQ(prompts, 0);
+  EXPECT_EQ(Dialog1::existing(), nullptr);
+  EXPECT_TRUE(palette->OPict.isNull());
+  EXPECT_FALSE(palette->OpenedPict);
+  EXPECT_FALSE(palette->CanSave);
+  EXPECT_TRUE(palette->CanOpen);
+  EXPECT_TRUE(Module1::fKeepPict.isEmpty());
+  EXPECT_TRUE(Module1::KeepPict.isNull());
+}
+
+TEST_F(PictureWindowTest, SavePromptCancelKeepsTheWindowAndDontSaveCloses) {
+  Dialog1* window = open(50, 50);
+  window->setModified(true);
+  Dialog1::savePromptHook = [] { return Dialog1::SaveAnswer::Cancel; };
+  palette->HitCancel = false;
+  EXPECT_FALSE(window->Close());
+  EXPECT_TRUE(palette->HitCancel);
+  EXPECT_EQ(Dialog1::existing(), window);
+
+  Dialog1::savePromptHook = [] { return Dialog1::SaveAnswer::DontSave; };
+  EXPECT_TRUE(window->Close());
+  EXPECT_EQ(Dialog1::existing(), nullptr);
+  EXPECT_FALSE(window->Modified());
+}
+
+TEST_F(PictureWindowTest, RefusesToCloseWhileAConversionRuns) {
+  Dialog1* window = open(50, 50);
+  window->setModified(true);
+  int prompts = 0;
+  Dialog1::savePromptHook = [&] { ++prompts; return Dialog1::SaveAnswer::DontSave; };
+  palette->ThreadIsRunning = true;
+  palette->HitCancel = false;
+  EXPECT_FALSE(window->Close());
+  EXPECT_EQ(prompts, 0);
+  EXPECT_FALSE(palette->HitCancel);
+  // Clicks are ignored too.
+  press({5, 5});
+  EXPECT_TRUE(window->selections.isEmpty());
+  palette->ThreadIsRunning = false;
+  EXPECT_TRUE(window->Close());
+}
+
+TEST_F(PictureWindowTest, HeldGraveKeySwitchesTheCursor) {
+  Dialog1* window = open(50, 50);
+  KeyState::setHeld(Qt::Key_QuoteLeft, true);
+  window->Timer1_Action();
+  EXPECT_EQ(window->currentcursor, 2);
+  KeyState::setHeld(Qt::Key_QuoteLeft, false);
+  window->Timer1_Action();
+  EXPECT_EQ(window->currentcursor, 1);
+}
+
+}  // namespace
