@@ -207,9 +207,21 @@ QByteArray model(const std::vector<Part>& parts) {
   return text;
 }
 
+// The shapes are built with +Y up and the picture's middle facing +Z, then
+// stood on end: the shape window pitches them back by about a radian (and
+// the six-sided cube by exactly 1.0), so their models stand with +Z up and
+// the picture facing -Y, as 3D modelling programs build them. A quarter
+// turn about X: (x, y, z) -> (x, -z, y).
+Mesh zUp(Mesh mesh) {
+  auto turn = [](QVector3D v) { return QVector3D(v.x(), -v.z(), v.y()); };
+  for (QVector3D& p : mesh.positions) p = turn(p);
+  for (QVector3D& n : mesh.normals) n = turn(n);
+  return mesh;
+}
+
 // A picture mesh template: the program puts the picture's pixel map where
 // "<PixMap>" stands.
-QByteArray pictureTemplate(const Mesh& mesh) { return model({{mesh, {1, 1, 1}, "<PixMap>"}}); }
+QByteArray pictureTemplate(const Mesh& mesh) { return model({{zUp(mesh), {1, 1, 1}, "<PixMap>"}}); }
 
 QImage painted(int width, int height, const std::function<void(QPainter&)>& paint) {
   QImage image(width, height, QImage::Format_RGB32);
@@ -337,8 +349,8 @@ int main(int argc, char** argv) {
   write("ball.3dmf", pictureTemplate(uvSphere(45, 24, kSlices)));
   write("ball2.3dmf", pictureTemplate(projectedSphere(45, 3)));
   {
-    // The cone stands on its base 20 units below the origin; the window
-    // lowers it by 20 so that it turns about its middle.
+    // The cone stands on its base 20 units below its origin, its tip 80
+    // above.
     Mesh cone = side(-20, 40, 80, 0, 8, kSlices);
     cone.append(disc(-20, 40, {0, -1, 0}, kSlices));
     write("conemesh.3dmf", pictureTemplate(cone));
@@ -350,14 +362,15 @@ int main(int argc, char** argv) {
     write("tube.3dmf", pictureTemplate(tube));
   }
 
-  // The six-sided cube: one mesh, and so one material, per face.
+  // The six-sided cube: one mesh, and so one material, per face, in the
+  // order front, right, back, left, top, bottom (as the window shows it).
   {
     const QColor faceColours[6] = {QColor(214, 64, 52),  QColor(240, 160, 40), QColor(236, 208, 60),
                                    QColor(80, 170, 80),  QColor(60, 120, 210), QColor(140, 90, 190)};
     std::vector<Part> parts;
     for (int i = 0; i < 6; ++i) {
       const BoxFace& f = kBoxFaces[i];
-      parts.push_back({face(f.normal * 50, f.normal, f.up, 50), {1, 1, 1}, ModelText::pixmapFields(facePicture(faceColours[i]))});
+      parts.push_back({zUp(face(f.normal * 50, f.normal, f.up, 50)), {1, 1, 1}, ModelText::pixmapFields(facePicture(faceColours[i]))});
     }
     write("side6square.3dmf", model(parts));
   }

@@ -75,10 +75,13 @@ TEST(DxfTemplate, DefinesTheOwnerAndLayerOfTheLinesAndLeavesTheirHandlesFree) {
       }
       if (name == QStringLiteral("*Model_Space")) modelSpaceIs1F = handle == QStringLiteral("1F");
     }
-    if (code == 0 && value == QStringLiteral("LAYER"))
+    if (code == 0 && value == QStringLiteral("LAYER")) {
       for (size_t j = i + 1; j < tags.size() && tags[j].first != 0; ++j)
         if (tags[j].first == 2 && tags[j].second == QStringLiteral("0")) layer0 = true;
-    if (code == 9 && value == QStringLiteral("$HANDSEED")) EXPECT_GT(tags[i + 1].second.toUInt(nullptr, 16), 0x1196u);
+    }
+    if (code == 9 && value == QStringLiteral("$HANDSEED")) {
+      EXPECT_GT(tags[i + 1].second.toUInt(nullptr, 16), 0x1196u);
+    }
   }
   EXPECT_TRUE(modelSpaceIs1F);
   EXPECT_TRUE(layer0);
