@@ -10,6 +10,7 @@
 //   src/deform/    the deform editor's Convert step
 
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -23,6 +24,8 @@
 #include <QSlider>
 #include <QTimer>
 #include <array>
+#include <functional>
+#include <optional>
 
 #include "platform/widgets/BevelButton.h"
 #include "platform/widgets/Canvas.h"
@@ -31,10 +34,16 @@
 #include "platform/widgets/ProgressBar.h"
 #include "platform/widgets/StaticText.h"
 
+#include "palette/MenuEnabling.h"
 #include "picture/SelectionClass.h"
 #include "platform/Picture.h"
 
 class ConvertThread;
+class Menu;
+class QCloseEvent;
+class QShowEvent;
+class QUrl;
+namespace PaletteSettings { struct Values; }
 class QPainter;
 
 class Window1 : public QMainWindow {
@@ -202,8 +211,116 @@ public:
   // Draws the small logo.
   void Canvas3_Paint(QPainter& graphics);
 
+  // ---- Opening, settings, closing (src/palette/Window1Open.cpp,
+  //      Window1Settings.cpp, Window1Close.cpp) -------------------------------
+  // The open step: runs once, when the palette is first shown.
+  void Event_Open();
+  // True keeps the palette open (the user cancelled the picture's save prompt,
+  // or a save failed); appQuitting is not used.
+  bool Event_CancelClose(bool appQuitting);
+  // Stops a running conversion, writes the settings, closes the hidden 3D
+  // window and quits the application.
+  void Event_Close();
+  // Restores every palette setting from Module1::myINI (the chooser's row
+  // first, then its layout, then the other sections), and the "Prefs"
+  // switches into Module1.
+  void ReadSettings();
+  // Writes every palette setting to Module1::myINI.
+  void WriteSettings();
+
+  // ---- Menus (src/palette/Window1Menus.cpp, MenuBar.h) ---------------------
+  // The palette's menu bar (attached when the palette is first shown).
+  Menu* MainMenu() const;
+  // Binds the menu item named itemName to a palette handler and shows it.
+  // Items that no handler is bound to stay hidden. A handler declared
+  // Q_INVOKABLE with the item's name between "_" and "_Action"
+  // (Q_INVOKABLE void _mnuOpen_Action();) is bound by name when the palette
+  // opens, without a call.
+  void bindMenu(const char* itemName, void (Window1::*handler)());
+  // The menu pass: sets every item's enabled state from the document state.
+  // Runs before a menu opens and whenever that state changes.
+  void Event_EnableMenuItems();
+  // The state the menu pass reads.
+  MenuEnabling::State menuState() const;
+  // Every 2 ms: the Convert button, "Select All" and "New Text Picture".
+  void Timer1_Action();
+  // Tests: when set, the picture window's modified flag is read from here.
+  std::function<bool()> pictureModified;
+
+  // ---- Window commands and help (src/palette/Window1Menus.cpp,
+  //      Window1Help.cpp) ------------------------------------------------------
+  void _mnuAbout_Action();
+  void _mnuFind3D_Action();
+  void _mnuShowSamplesFolder_Action();
+  void _mnuOpenHelpPDF_Action();
+  void _mnuHelp_Action();
+  // Opens the help page of Module1::HelpIndex (-1 index, else an effect code).
+  void LaunchHelp();
+  // The page of a help topic (-1 the index page, else an effect code).
+  static QString helpPageForTopic(int topic);
+  bool Canvas2_MouseDown(int x, int y);
+  void Canvas2_MouseUp(int x, int y);
+  void Canvas2_MouseEnter();
+  // The folder that holds the program (help, samples, help PDF); tests point
+  // it elsewhere. Empty: the executable's folder.
+  static inline QString programFolder;
+  // Tests: when set, called instead of handing a file or web page to the system.
+  static inline std::function<void(const QUrl&)> openUrlHook;
+
+  // ---- Effect chooser and its settings (src/effects/Window1Chooser.cpp) ----
+  // Maps the chooser's row to RadioIndex and lays the palette out for it.
+  void DoBevelButtonChange();
+  void BevelButton1_Action();
+  // Shows the options page of the Miscellaneous filter chosen in PopupMenu2.
+  void DoMiscChange();
+  void PopupMenu2_Change();
+  // The four drop-shadow fields hold values in their ranges.
+  bool Check4ValidDropShadow();
+  // Drop shadow "Reset".
+  void PushButton3_Action();
+  // Clears panelbug after a guarded swatch's colour dialog.
+  void Timer2_Action();
+  // The Fill and Gradient swatches: a guarded colour choice.
+  bool Rectangle6_MouseDown(int x, int y);
+  bool Rectangle7_MouseDown(int x, int y);
+  bool Rectangle8_MouseDown(int x, int y);
+  // Tests: when set, asks for a colour instead of the colour dialog
+  // (start colour in, chosen colour out; nullopt for Cancel).
+  static inline std::function<std::optional<QColor>(const QColor& start)> colorDialogHook;
+  // Filter menu commands: each sets the chooser (and the filter or turn).
+  void _mnu1Frame_Action();
+  void _mnu2Frame_Action();
+  void _mnuFaux_Action();
+  void _mnuStereo_Action();
+  void _mnu3DShape_Action();
+  void _mnu3DDeform_Action();
+  void _mnu3DText_Action();
+  void _mnuEmboss_Action();
+  void _mnuDropShadow_Action();
+  void _mnuBlur_Action();
+  void _mnuSharpen_Action();
+  void _mnuMosaic_Action();
+  void _mnuDiffuse_Action();
+  void _mnuNeon_Action();
+  void _mnuInvert_Action();
+  void _mnuGrey_Action();
+  void _mnuFill_Action();
+  void _mnuGrad_Action();
+  void _mnuCW90_Action();
+  void _mnuCW180_Action();
+  void _mnuCCW90_Action();
+  void _mnuFlipHorz_Action();
+  void _mnuFlipVert_Action();
+  void _mnuFlag_Action();
+  void _mnuBWCutout_Action();
+  void _mnuGelButton_Action();
+  void _mnu6Side_Action();
+
 protected:
   explicit Window1(QWidget* parent = nullptr);
+  // The first show runs the open step; a close asks Event_CancelClose.
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
 private:
   // Creates the controls, parents before children (Window1Layout*.cpp).
@@ -212,4 +329,14 @@ private:
   void bindHandlers();
 
   QWidget* content_ = nullptr;  // the central widget: window coordinates
+  // Palette behaviour (Window1Open.cpp, Window1Menus.cpp, Window1Chooser.cpp).
+  void bindBehaviourHandlers();
+  void bindPaletteMenus();
+  void chooseEffectFromMenu(const char* itemName);
+  bool guardedColorChoice(Widgets::ColorRectangle* swatch);
+  void applySettings(const PaletteSettings::Values& values);
+  PaletteSettings::Values settingsFromControls() const;
+  bool opened_ = false;
+  bool closing_ = false;
+  std::optional<MenuEnabling::State> lastMenuState_;
 };

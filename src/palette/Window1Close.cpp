@@ -1,0 +1,92 @@
+// Closing the palette ends the program: the picture window closes first (its
+// save prompt can call the quit off), then the settings are written and the
+// application quits.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "app/App.h"
+#include "palette/Window1.h"
+#if __has_include("picture/Dialog1.h")
+#include "picture/Dialog1.h"
+#define VOX_HAVE_DIALOG1 1
+#endif
+#if __has_include("convert/ConvertThread.h")
+#include "convert/ConvertThread.h"
+#define VOX_HAVE_CONVERT_THREAD 1
+#endif
+
+namespace {
+
+void raiseExitNow(ConvertThread* thread) {
+#ifdef VOX_HAVE_CONVERT_THREAD
+  if (thread) thread->ExitNow = true;
+#else
+  (void)thread;
+#endif
+}
+
+// Asks the picture window to close; false when it stayed open.
+bool closePictureWindow() {
+#ifdef VOX_HAVE_DIALOG1
+  if (Dialog1* pictureWindow = Dialog1::existing()) return pictureWindow->Close();
+#endif
+  return true;
+}
+
+}  // namespace
+
+void Window1::closeEvent(QCloseEvent* event) {
+  // The close waits for a running conversion on a nested event loop; a
+  // second close request meanwhile is the same request.
+  if (closing_) {
+    event->ignore();
+    return;
+  }
+  closing_ = true;
+  const bool keepOpen = Event_CancelClose(false);
+  if (!keepOpen) Event_Close();
+  closing_ = false;
+  if (keepOpen)
+    event->ignore();
+  else
+    event->accept();
+}
+
+bool Window1::Event_CancelClose(bool) {
+  HitCancel = false;
+  // The conversion is stopped, and has put its undo copy back, before the
+  // picture window is asked to close: a window closed under a running
+  // thread would leave the thread writing into a dropped picture.
+  if (ThreadIsRunning) {
+    raiseExitNow(myThread);
+    QEventLoop waiting;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &waiting, [this, &waiting] {
+      if (!ThreadIsRunning) waiting.quit();
+    });
+    poll.start(5);
+    if (ThreadIsRunning) waiting.exec();
+  }
+  bool pictureStillOpen = false;
+  if (OpenedPict) {
+    pictureStillOpen = !closePictureWindow();
+    // A Save that was cancelled or failed leaves the picture window open
+    // with its changes: quitting now would lose them.
+    pictureStillOpen = pictureStillOpen || OpenedPict;
+  }
+  return HitCancel || pictureStillOpen;
+}
+
+void Window1::Event_Close() {
+  try {
+    if (ThreadIsRunning) raiseExitNow(myThread);
+    WriteSettings();
+    if (App* application = App::instance())
+      if (QWidget* hidden3D = application->hidden3DWindow()) hidden3D->close();
+  } catch (...) {
+    // Whatever failed, the program still ends.
+  }
+  QCoreApplication::quit();
+}

@@ -1,0 +1,126 @@
+// Closing the palette: the settings go to the preferences file (every key,
+// in the file's order), a running conversion is waited for, and a close the
+// picture window calls off writes nothing.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "app/Module1.h"
+#include "app/iniClass.h"
+#include "palette/Window1.h"
+
+namespace {
+
+class PaletteClose : public ::testing::Test {
+protected:
+  QString path() const { return folder.filePath("Voxtrope.ini"); }
+  void writePreferences(QString lines) {
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(lines.replace('\n', '\r').toUtf8());
+  }
+  QString fileText() const {
+    QFile file(path());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll()).replace('\r', '\n');
+  }
+  Window1* open() {
+    Module1::myINI = new iniClass(path());
+    Window1* palette = Window1::instance();
+    palette->show();
+    return palette;
+  }
+  QString stored(const QString& section, const QString& key) const {
+    QString value;
+    Module1::myINI->GetPreference(section, key, value);
+    return value;
+  }
+
+  QTemporaryDir folder;
+};
+
+const char* const kDefaults =
+    "[Startup]\nFilter=0\n"
+    "[DropShadow]\nOpacity=75\nAngle=135\nDistance=5\nBlur=2\nBorder=0\n"
+    "[Stereo]\nColor1=0\nColor2=FFFFFF\n"
+    "[3DCube]\nLight=100\nBackColor=FFFFFF\nShape=0\nUseLarge=0\nUsePicture=0\n"
+    "[DoOnce]\nHelp=1\n"
+    "[Misc]\nFilter=0\nFillColor=FFFFFF\nFillOpacity=100\nGradColor1=FFFFFF\nGradColor2=0\n"
+    "GradOpacity=100\nGradDir=0\nMosaicVert=3\nMosaicHorz=3\nDiffVert=5\nDiffHorz=5\n"
+    "[Rotate]\nRotateIndex=0\n"
+    "[3DDeform]\nBackColor=FFFFFF\nUseLarge=0\n"
+    "[Flag]\nWind=100\nGravity=100\n"
+    "[3DText]\nTracking=125\nColor=FF\n";
+
+}  // namespace
+
+TEST_F(PaletteClose, FirstCloseWritesEveryDefaultInFileOrder) {
+  Window1* palette = open();
+  EXPECT_TRUE(palette->close());
+  EXPECT_EQ(fileText(), kDefaults);
+  EXPECT_FALSE(palette->isVisible());
+}
+
+TEST_F(PaletteClose, SectionsOfOtherWindowsStayFirst) {
+  writePreferences("[Prefs]\nOptimize=2\nDisableUndo=0\nDisableRevert=1\n");
+  Window1* palette = open();
+  palette->close();
+  EXPECT_EQ(fileText(), QString("[Prefs]\nOptimize=2\nDisableUndo=0\nDisableRevert=1\n") + kDefaults);
+}
+
+TEST_F(PaletteClose, ValuesAtTheMomentOfClosingAreWritten) {
+  Window1* palette = open();
+  palette->BevelButton1->setMenuValue(14);
+  palette->DoBevelButtonChange();
+  palette->EditField2->setText("sideways");
+  palette->CheckBox1->setChecked(true);
+  palette->Rectangle7->setFillColor(QColor(0, 0, 255));
+  palette->Rectangle3->setFillColor(QColor(0x12, 0x34, 0x56));
+  palette->ShapeIndex = 3;
+  palette->PopupMenu2->setCurrentIndex(8);
+  palette->RadioButton1[1]->setChecked(true);
+  palette->Slider13->setValue(0);
+  palette->close();
+
+  EXPECT_EQ(stored("Startup", "Filter"), "14");
+  EXPECT_EQ(stored("DropShadow", "Angle"), "sideways");
+  EXPECT_EQ(stored("DropShadow", "Border"), "1");
+  EXPECT_EQ(stored("Misc", "GradColor1"), "FF");
+  EXPECT_EQ(stored("Stereo", "Color2"), "123456");
+  EXPECT_EQ(stored("3DCube", "Shape"), "3");
+  EXPECT_EQ(stored("Misc", "Filter"), "8");
+  EXPECT_EQ(stored("Misc", "GradDir"), "1");
+  EXPECT_EQ(stored("Flag", "Gravity"), "0");
+  EXPECT_EQ(stored("DoOnce", "Help"), "1");
+}
+
+TEST_F(PaletteClose, ARunningConversionIsWaitedForBeforeTheSettingsAreWritten) {
+  Window1* palette = open();
+  palette->ThreadIsRunning = true;
+  bool wasRunningWhenWritten = false;
+  QTimer::singleShot(60, [palette] { palette->ThreadIsRunning = false; });
+  QElapsedTimer clock;
+  clock.start();
+  palette->close();
+  wasRunningWhenWritten = palette->ThreadIsRunning;
+  EXPECT_GE(clock.elapsed(), 50);
+  EXPECT_FALSE(wasRunningWhenWritten);
+  EXPECT_EQ(fileText(), kDefaults);
+}
+
+TEST_F(PaletteClose, MissingPreferencesObjectWritesNothingAndStillCloses) {
+  Window1* palette = open();
+  Module1::myINI = nullptr;
+  EXPECT_TRUE(palette->close());
+  EXPECT_FALSE(QFile::exists(path()));
+}
+
+TEST_F(PaletteClose, CancelCloseStartsFromAClearedCancel) {
+  Window1* palette = open();
+  palette->HitCancel = true;  // left from an earlier close attempt: cleared first
+  EXPECT_FALSE(palette->Event_CancelClose(false));
+  EXPECT_FALSE(palette->HitCancel);
+}
