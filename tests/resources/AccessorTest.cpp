@@ -89,7 +89,20 @@ TEST(Resources, CursorsAreReadAnewEachTime) {
   std::optional<QCursor> second = Resources::crosshairw();
   ASSERT_TRUE(first && second);
   EXPECT_EQ(file.cursorReads, 2);
-  EXPECT_EQ(first->hotSpot(), QPoint(first->pixmap().width() / 2, first->pixmap().height() / 2));
+}
+
+TEST(Resources, CrosshairsAreBlackAndWhiteWithTheHotSpotInTheMiddle) {
+  const std::optional<QCursor> black = Resources::crosshair(), white = Resources::crosshairw();
+  ASSERT_TRUE(black && white);
+  for (const auto& [cursor, colour] : {std::pair{*black, QColor(Qt::black)}, std::pair{*white, QColor(Qt::white)}}) {
+    const QImage image = cursor.pixmap().toImage();
+    ASSERT_EQ(image.size(), QSize(17, 17));
+    EXPECT_EQ(cursor.hotSpot(), QPoint(8, 8));
+    EXPECT_EQ(image.pixelColor(8, 8), colour);  // the hot spot itself shows
+    EXPECT_EQ(image.pixelColor(8, 0), colour);
+    EXPECT_EQ(image.pixelColor(16, 8), colour);
+    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+  }
 }
 
 TEST(Resources, WithoutAResourceFileTheAccessorsRaiseAndStoreNothing) {
