@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <algorithm>
+#include <vector>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -183,32 +185,40 @@ void BM_PlainCopy(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Anaglyph)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AnaglyphYellowBlue)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FauxThreeD)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Emboss)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EmbossWithProgressAndCancel)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TwoFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DepthMap)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DepthMapOtherSize)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Cutout)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FlipHorizontally)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FlipVertically)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RotateClockwise90)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Rotate180)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RotateCounterClockwise90)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Invert)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Greyscale)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Sharpen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NeonEdges)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Mosaic)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GradientVertical)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GradientHorizontal)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Fill)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Blur)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Diffuse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DropShadowBlur5)->Unit(benchmark::kMillisecond);
+// The machine is shared: each effect runs in a few repetitions and the
+// fastest one ("_min") is the figure to compare.
+double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+
+#define VOX_BENCH(name)                                                                                  \
+  BENCHMARK(name)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)->ComputeStatistics(       \
+      "min", fastest)->ReportAggregatesOnly(true)
+
+VOX_BENCH(BM_PlainCopy);
+VOX_BENCH(BM_Anaglyph);
+VOX_BENCH(BM_AnaglyphYellowBlue);
+VOX_BENCH(BM_FauxThreeD);
+VOX_BENCH(BM_Emboss);
+VOX_BENCH(BM_EmbossWithProgressAndCancel);
+VOX_BENCH(BM_TwoFrame);
+VOX_BENCH(BM_DepthMap);
+VOX_BENCH(BM_DepthMapOtherSize);
+VOX_BENCH(BM_Cutout);
+VOX_BENCH(BM_FlipHorizontally);
+VOX_BENCH(BM_FlipVertically);
+VOX_BENCH(BM_RotateClockwise90);
+VOX_BENCH(BM_Rotate180);
+VOX_BENCH(BM_RotateCounterClockwise90);
+VOX_BENCH(BM_Invert);
+VOX_BENCH(BM_Greyscale);
+VOX_BENCH(BM_Sharpen);
+VOX_BENCH(BM_NeonEdges);
+VOX_BENCH(BM_Mosaic);
+VOX_BENCH(BM_GradientVertical);
+VOX_BENCH(BM_GradientHorizontal);
+VOX_BENCH(BM_Fill);
+VOX_BENCH(BM_Blur);
+VOX_BENCH(BM_Diffuse);
+VOX_BENCH(BM_DropShadowBlur5);
 
 // --- ImageMagick beside us ---
 

@@ -6,26 +6,52 @@
 // colours (they serve as the neighbours). Flat areas turn black.
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <tuple>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "convert/ChannelRows.h"
 #include "convert/Effects.h"
 
 namespace {
 
-// a + b from this on gives 255 (2 * 32513 > 255 * 255).
-constexpr int kSaturated = 32513;
+// trunc(sqrt(2 * (a + b))) capped at 255, from the two differences. In
+// single precision, which is exact here: 2 * (a + b) is capped at 255^2
+// first, and a square root just below a whole number k stays at least
+// 1 / (2k) below it, far more than a float's step there.
+// All of it in floats (whole numbers below 2^24, so exact) to keep the
+// loop in vector registers.
+inline uint16_t edgeStrength(float here, float right, float below) {
+  const float across = here - right, down = here - below;
+  const float sum = std::min(2.0f * (across * across + down * down), 255.0f * 255.0f);
+  return uint16_t(int(std::sqrt(sum)));
+}
 
-const std::array<uint8_t, kSaturated + 1>& edgeStrengths() {
-  static const auto table = [] {
-    std::array<uint8_t, kSaturated + 1> strengths{};
-    for (int sum = 0; sum <= kSaturated; ++sum)
-      strengths[sum] = uint8_t(std::min(255, int(std::sqrt(2.0 * sum))));
-    return strengths;
-  }();
-  return table;
+// One channel of count pixels: here[0 .. count] (one more on the right)
+// and below[0 .. count - 1] into out.
+void edgeRow(const uint16_t* here, const uint16_t* below, uint16_t* out, int count) {
+  int i = 0;
+#if defined(__SSE2__)
+  // Eight pixels at a time: the two differences interleaved, so one
+  // multiply-add gives across^2 + down^2 in 32 bits.
+  const __m128 cap = _mm_set1_ps(255.0f * 255.0f);
+  for (; i + 8 <= count; i += 8) {
+    const __m128i centre = _mm_loadu_si128(reinterpret_cast<const __m128i*>(here + i));
+    const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(here + i + 1));
+    const __m128i lower = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + i));
+    const __m128i across = _mm_sub_epi16(centre, right), down = _mm_sub_epi16(centre, lower);
+    const __m128i low = _mm_unpacklo_epi16(across, down), high = _mm_unpackhi_epi16(across, down);
+    auto strength = [&](__m128i pair) {
+      const __m128i twice = _mm_slli_epi32(_mm_madd_epi16(pair, pair), 1);
+      return _mm_cvttps_epi32(_mm_sqrt_ps(_mm_min_ps(_mm_cvtepi32_ps(twice), cap)));
+    };
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(strength(low), strength(high)));
+  }
+#endif
+  for (; i < count; ++i) out[i] = edgeStrength(float(here[i]), float(here[i + 1]), float(below[i]));
 }
 
 }  // namespace
@@ -36,7 +62,6 @@ bool neonEdges(const Picture& source, Picture& destination, const QRect& box, Ef
   const int top = area.top(), bottom = area.bottom() - 1;
   if (area.isEmpty() || left > right) return forEachRow(run, top, bottom, [](int) {});
   const int count = right - left + 1;
-  const auto& strength = edgeStrengths();
   ChannelRow here(count + 1), below(count), result(count);
   return forEachRow(run, top, bottom, [&](int y) {
     splitChannels(source.row(y) + left, count + 1, here);
@@ -44,14 +69,7 @@ bool neonEdges(const Picture& source, Picture& destination, const QRect& box, Ef
     for (auto [c, d, out] : {std::tuple{&here.red, &below.red, &result.red},
                              std::tuple{&here.green, &below.green, &result.green},
                              std::tuple{&here.blue, &below.blue, &result.blue}}) {
-      const uint16_t* pc = c->data();
-      const uint16_t* pd = d->data();
-      uint16_t* po = out->data();
-      for (int i = 0; i < count; ++i) {
-        const int across = int(pc[i]) - int(pc[i + 1]);
-        const int down = int(pc[i]) - int(pd[i]);
-        po[i] = strength[std::min(across * across + down * down, kSaturated)];
-      }
+      edgeRow(c->data(), d->data(), out->data(), count);
     }
     joinChannels(result.red.data(), result.green.data(), result.blue.data(), count,
                  destination.row(y) + left);

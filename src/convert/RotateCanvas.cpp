@@ -14,9 +14,9 @@ bool rotateCanvas(const Picture& source, Picture& destination, int turnRow, Effe
     return true;
   };
   switch (CanvasTurn(turnRow)) {
-    case CanvasTurn::Clockwise90: return turned(Rotate90CW(source, run));
-    case CanvasTurn::Clockwise180: return turned(rotate180(source, run));
-    case CanvasTurn::CounterClockwise90: return turned(rotate90CCW(source, run));
+    case CanvasTurn::Clockwise90: return turned(Rotate90CW(source, std::move(destination), run));
+    case CanvasTurn::Clockwise180: return halfTurn(source, destination, run);
+    case CanvasTurn::CounterClockwise90: return turned(rotate90CCW(source, std::move(destination), run));
     case CanvasTurn::FlipHorizontally: return flipHorizontally(source, destination, run);
     case CanvasTurn::FlipVertically: return flipVertically(source, destination, run);
   }

@@ -9,6 +9,7 @@
 // every pair of channels.
 
 #include <algorithm>
+#include <cstdint>
 #include <tuple>
 
 #include "convert/ChannelRows.h"
@@ -18,7 +19,11 @@ namespace {
 
 // floor(7 * d / 20) + 90 for d in -255 .. 255, without a division:
 // m = 7 * d + 1800 lies in 15 .. 3585, where (m * 3277) >> 16 == m / 20.
-inline int shiftedSharpening(int difference) { return int(((7 * difference + 1800) * 3277u) >> 16); }
+// Kept in 16-bit lanes (a high-half multiply) so the loop vectorises.
+inline int16_t shiftedSharpening(int16_t difference) {
+  const uint16_t m = uint16_t(7 * difference + 1800);
+  return int16_t((uint32_t(m) * 3277u) >> 16);
+}
 
 }  // namespace
 
@@ -40,8 +45,9 @@ bool sharpen(const Picture& source, Picture& destination, const QRect& box, Effe
       const uint16_t* pu = u->data();
       uint16_t* po = out->data();
       for (int i = 0; i < count; ++i) {
-        const int value = int(pc[i]) + shiftedSharpening(int(pc[i]) - int(pu[i])) - 90;
-        po[i] = uint16_t(std::clamp(value, 0, 255));
+        const int16_t here = int16_t(pc[i]);
+        const int16_t value = int16_t(here + shiftedSharpening(int16_t(here - int16_t(pu[i]))) - 90);
+        po[i] = uint16_t(std::min<int16_t>(std::max<int16_t>(value, 0), 255));
       }
     }
     joinChannels(result.red.data(), result.green.data(), result.blue.data(), count,

@@ -1,6 +1,7 @@
 // The Miscellaneous filters (code 7).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <set>
 
@@ -153,6 +154,27 @@ TEST(NeonEdges, StrengthOfTheChangeRightAndDown) {
     EXPECT_EQ(colourAt(B, 1, 0), colourAt(A, 1, 0));  // right column and bottom row keep theirs
     EXPECT_EQ(colourAt(B, 0, 1), colourAt(A, 0, 1));
   }
+}
+
+TEST(NeonEdges, WidePictureMatchesTheFormulaAtEveryPixel) {
+  quint32 noise = 99;
+  const Picture A = TestSupport::makePicture(37, 6, [&](int, int) {
+    noise = noise * 1664525u + 1013904223u;
+    return QRgb(noise >> 8) & 0xffffffu;
+  });
+  Picture B = A.copy();
+  EffectRun run;
+  neonEdges(A, B, QRect(1, 0, 35, 6), run);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 1; x < 35; ++x) {
+      auto channel = [&](int shift) {
+        const int here = (A.row(y)[x] >> shift) & 0xff, right = (A.row(y)[x + 1] >> shift) & 0xff,
+                  below = (A.row(y + 1)[x] >> shift) & 0xff;
+        const double e = 2.0 * ((here - right) * (here - right) + (here - below) * (here - below));
+        return std::min(255, int(std::pow(e, 0.5)));
+      };
+      ASSERT_EQ(colourAt(B, x, y), rgb(channel(16), channel(8), channel(0))) << x << "," << y;
+    }
 }
 
 TEST(Mosaic, PaintsEachBlockInItsMeanColour) {
