@@ -24,25 +24,41 @@ const quint32* backdropRow(const Picture& backdrop, QPoint scroll, int y, int ca
 void compose(const Picture& backdrop, QPoint scroll, const QImage& mask, QRgb tint, QImage& canvas) {
   const int width = canvas.width();
   const quint32 tr = qRed(tint), tg = qGreen(tint), tb = qBlue(tint);
+  const quint32 pureTint = 0xff000000u | (tr << 16) | (tg << 8) | tb;
   for (int y = 0; y < canvas.height(); ++y) {
     auto* out = reinterpret_cast<quint32*>(canvas.scanLine(y));
-    const uchar* see = y < mask.height() ? mask.constScanLine(y) : nullptr;
     int first = 0, last = 0;
     const quint32* from = backdropRow(backdrop, scroll, y, width, first, last);
-    for (int x = 0; x < width; ++x) {
-      const quint32 under = (from && x >= first && x < last) ? from[x] : kWhite;
-      const quint32 through = (see && x < mask.width()) ? see[x] : 255;
-      if (through == 255) {
-        out[x] = under | 0xff000000u;
-      } else if (through == 0) {
-        out[x] = 0xff000000u | (tr << 16) | (tg << 8) | tb;
-      } else {
+    // The row of the plain view first; the tint then goes over it in runs
+    // of one mask value (most of a row is one long run).
+    if (from) {
+      std::fill(out, out + first, kWhite);
+      std::memcpy(out + first, from + first, size_t(last - first) * sizeof(quint32));
+      std::fill(out + last, out + width, kWhite);
+    } else {
+      std::fill(out, out + width, kWhite);
+    }
+    if (y >= mask.height()) continue;
+    const uchar* see = mask.constScanLine(y);
+    const int masked = std::min(width, mask.width());
+    for (int x = 0; x < masked;) {
+      const quint32 through = see[x];
+      int end = x + 1;
+      while (end < masked && see[end] == through) ++end;
+      if (through == 0) {
+        std::fill(out + x, out + end, pureTint);
+      } else if (through != 255) {
         const quint32 cover = 255 - through;
-        const quint32 r = (((under >> 16) & 0xff) * through + tr * cover + 127) / 255;
-        const quint32 g = (((under >> 8) & 0xff) * through + tg * cover + 127) / 255;
-        const quint32 b = ((under & 0xff) * through + tb * cover + 127) / 255;
-        out[x] = 0xff000000u | (r << 16) | (g << 8) | b;
+        const quint32 kr = tr * cover + 127, kg = tg * cover + 127, kb = tb * cover + 127;
+        for (int i = x; i < end; ++i) {
+          const quint32 under = out[i];
+          const quint32 r = (((under >> 16) & 0xff) * through + kr) / 255;
+          const quint32 g = (((under >> 8) & 0xff) * through + kg) / 255;
+          const quint32 b = ((under & 0xff) * through + kb) / 255;
+          out[i] = 0xff000000u | (r << 16) | (g << 8) | b;
+        }
       }
+      x = end;
     }
   }
 }
