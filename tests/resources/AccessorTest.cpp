@@ -56,8 +56,13 @@ TEST(Resources, APictureIsOneSharedObject) {
   EXPECT_EQ(Resources::aboutLogo()->Transparent, 1);
   // Same id, other kinds: three unrelated resources.
   EXPECT_NE(Resources::bluepic().get(), first.get());
-  EXPECT_FALSE(Resources::cube().isEmpty());
   EXPECT_TRUE(Resources::crosshairw().has_value());
+
+  // A text is a value: the caller's edits stay in the caller's copy.
+  QString mine = Resources::cube();
+  ASSERT_TRUE(mine.contains(QStringLiteral("<PixMap>")));
+  mine.replace(QStringLiteral("<PixMap>"), QStringLiteral("1 1 4 32 RGB32 BigEndian BigEndian\r0x00FF0000\r"));
+  EXPECT_TRUE(Resources::cube().contains(QStringLiteral("<PixMap>")));
 }
 
 TEST(Resources, MissingResourcesFollowTheirKindsRules) {
