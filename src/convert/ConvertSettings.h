@@ -83,3 +83,7 @@ struct ConvertOutcome {
 // selection, as a run of them always did.
 ConvertOutcome runEffect(int effectCode, const ConvertSettings& settings, WorkPictures& work,
                          EffectRun& run);
+
+// Writes the result of a finished run into the document as its outcome
+// says: whole, or through the selection mask (0 selected, 255 not).
+void writeBack(Picture& document, const Picture& result, const QImage& selectionMask, WriteBack how);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "convert/Effects.h"
@@ -36,27 +37,28 @@ bool depthMapAnaglyph(const Picture& source, Picture& destination, const QRect& 
   if (left > right) return forEachRow(run, top, bottom, [](int) {});
 
   // Indexed by the sum of the three channels, so the mean needs no division.
-  std::array<int, 3 * 255 + 1> offsetOfSum;
+  std::array<int8_t, 3 * 255 + 1> offsetOfSum;
   for (int sum = 0; sum <= 3 * 255; ++sum) offsetOfSum[sum] = depthOffset(sum / 3, settings.depth);
   // Nearest map column for every picture column (pixel centres matched).
   const bool sameWidth = map.Width() == width;
   std::vector<int> mapColumn(sameWidth ? 0 : width);
   for (int x = 0; x < int(mapColumn.size()); ++x)
     mapColumn[x] = int((2 * qint64(x) + 1) * map.Width() / (2 * qint64(width)));
-  std::vector<int> offsets(right - left + 1);
+  std::vector<quint32> stretchedRow(sameWidth ? 0 : width);
 
   const quint32 fromFirst = settings.yellowBlue ? 0x000000ffu : 0x00ff0000u;
   return forEachRow(run, top, bottom, [&](int y) {
     const quint32* depthRow = map.row(int((2 * qint64(y) + 1) * map.Height() / (2 * qint64(height))));
+    if (!sameWidth) {
+      for (int x = left; x <= right; ++x) stretchedRow[x] = depthRow[mapColumn[x]];
+      depthRow = stretchedRow.data();
+    }
     const quint32* a = source.row(y);
     quint32* to = destination.row(y);
     for (int x = left; x <= right; ++x) {
-      const quint32 p = depthRow[sameWidth ? x : mapColumn[x]];
-      offsets[x - left] = offsetOfSum[((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff)];
-    }
-    for (int x = left; x <= right; ++x) {
-      const int target = x + offsets[x - left];
-      if (target < 0 || target >= width) continue;
+      const quint32 p = depthRow[x];
+      const int target = x + offsetOfSum[((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff)];
+      if (unsigned(target) >= unsigned(width)) continue;
       to[target] = 0xff000000u | (a[x] & fromFirst) | (a[target] & ~fromFirst & 0x00ffffffu);
     }
   });

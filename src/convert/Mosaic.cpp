@@ -11,6 +11,20 @@
 
 #include "convert/Effects.h"
 
+namespace {
+
+// s / divisor without a division, exact for one channel summed over up to
+// 4096 pixels (s <= 255 * divisor): the multiplier overshoots
+// 2^32 / divisor by less than 1, an error below s / 2^32 < 1 / divisor.
+struct Divider {
+  quint32 divisor;
+  quint64 multiplier;
+  explicit Divider(quint32 by) : divisor(by), multiplier((quint64(1) << 32) / by + 1) {}
+  quint32 operator()(quint32 sum) const { return quint32((sum * multiplier) >> 32); }
+};
+
+}  // namespace
+
 bool mosaic(const Picture& source, Picture& destination, const QRect& box,
             const MosaicSettings& settings, EffectRun& run) {
   const int blockWidth = std::max(settings.blockWidth, 1);
@@ -23,6 +37,7 @@ bool mosaic(const Picture& source, Picture& destination, const QRect& box,
   const int last = std::min(box.left() + blocks * blockWidth - 1, width - 1);
   const int span = std::max(last - first + 1, 0);
   std::vector<quint32> red(span), green(span), blue(span), bandRow(span);
+  const Divider wholeBlock(quint32(blockWidth) * quint32(blockHeight));
 
   return forEachRow(run, 0, bands - 1, [&](int band) {
     const int bandTop = box.top() + band * blockHeight;
@@ -51,7 +66,9 @@ bool mosaic(const Picture& source, Picture& destination, const QRect& box,
         b += blue[x - first];
       }
       const quint32 pixels = quint32(blockRight - blockLeft + 1) * quint32(bottom - top + 1);
-      const quint32 colour = 0xff000000u | ((r / pixels) << 16) | ((g / pixels) << 8) | (b / pixels);
+      const quint32 colour = pixels == wholeBlock.divisor && pixels <= 4096
+                                 ? 0xff000000u | (wholeBlock(r) << 16) | (wholeBlock(g) << 8) | wholeBlock(b)
+                                 : 0xff000000u | ((r / pixels) << 16) | ((g / pixels) << 8) | (b / pixels);
       std::fill(bandRow.begin() + (blockLeft - first), bandRow.begin() + (blockRight - first + 1), colour);
     }
     for (int y = top; y <= bottom; ++y) std::copy(bandRow.begin(), bandRow.end(), destination.row(y) + first);

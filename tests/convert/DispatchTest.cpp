@@ -109,3 +109,29 @@ TEST(Cutout, NoSelectionGivesAnAllBlackPicture) {
     EXPECT_EQ(B, uniformPicture(6, 5, 0));
   }
 }
+
+TEST(WriteBack, ThroughTheSelectionOnlyTheSelectedPixelsChange) {
+  const Picture document = uniformPicture(4, 2, rgb(0, 100, 250));
+  const Picture result = uniformPicture(4, 2, rgb(200, 100, 0));
+  QImage mask(4, 2, QImage::Format_Grayscale8);
+  mask.fill(255);
+  mask.scanLine(0)[0] = 0;
+  mask.scanLine(1)[2] = 127;
+  Picture written = document.copy();
+  writeBack(written, result, mask, WriteBack::ThroughSelection);
+  EXPECT_EQ(colourAt(written, 0, 0), rgb(200, 100, 0));
+  EXPECT_EQ(colourAt(written, 2, 1), rgb(100, 100, 125));
+  EXPECT_EQ(colourAt(written, 1, 0), rgb(0, 100, 250));
+  EXPECT_EQ(colourAt(written, 3, 1), rgb(0, 100, 250));
+
+  Picture nothingSelected = document.copy();
+  writeBack(nothingSelected, result, QImage(), WriteBack::ThroughSelection);
+  EXPECT_EQ(nothingSelected, document);
+}
+
+TEST(WriteBack, WholeReplacesTheDocumentAlsoAtAnotherSize) {
+  Picture document = distinctPicture(5, 3);
+  const Picture turned = distinctPicture(3, 5);
+  writeBack(document, turned, rectangleMask({5, 3}, QRect(0, 0, 1, 1)), WriteBack::Whole);
+  EXPECT_EQ(document, turned);
+}

@@ -102,6 +102,23 @@ TEST(Emboss, FlatAreaBecomesMidGreyAndEdgesClamp) {
   }
 }
 
+TEST(Emboss, EveryPairOfChannelValues) {
+  // Pixel (2i, y) is (i, y, 255 - i) and (2i + 1, y) is (y, i, i): with the
+  // offset (1, 0) red and green meet every pair of values.
+  const Picture A = TestSupport::makePicture(512, 256, [](int x, int y) {
+    const int i = x / 2;
+    return x % 2 == 0 ? rgb(i, y, 255 - i) : rgb(y, i, i);
+  });
+  Picture B = A.copy();
+  EffectRun run;
+  emboss(A, B, A.rect(), {1, 0}, run);
+  for (int y = 0; y < 256; ++y)
+    for (int i = 0; i < 256; ++i) {
+      auto channel = [](int a, int b) { return std::clamp(a - b + 128, 0, 255); };
+      ASSERT_EQ(colourAt(B, 2 * i + 1, y), rgb(channel(i, y), channel(y, i), channel(255 - i, i))) << i << "," << y;
+    }
+}
+
 TEST(TwoFrame, MixesTheFramesInPlace) {
   const Picture A = distinctPicture(6, 4);
   const Picture second = TestSupport::makePicture(6, 4, [](int x, int y) { return rgb(200 - x, 100 + y, 50 + x + y); });
