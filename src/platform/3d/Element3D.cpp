@@ -156,6 +156,12 @@ void Object3D::AddShapePicture(const Picture& picture, double scale, int insertP
   insertShape(std::move(shape), insertPosition);
 }
 
+void Object3D::RemoveShape(int index) {
+  if (index < 0 || index >= int(shapes_.size())) return;
+  shapes_.erase(shapes_.begin() + index);
+  setShape(shape_ > index ? shape_ - 1 : shape_);
+}
+
 void Object3D::setShape(int index) {
   const int last = int(shapes_.size()) - 1;
   shape_ = std::max(0, std::min(index, last));

@@ -138,6 +138,9 @@ public:
   void AddShapePicture(const Picture& picture, double scale, int insertPosition = -1);
 
   int ShapeCount() const { return int(shapes_.size()); }
+  // Drops one shape (its meshes and textures, unless a clone shares them);
+  // the drawn shape index is clamped again.
+  void RemoveShape(int index);
   // Index of the shape drawn; setting it clamps into 0 .. ShapeCount - 1.
   int Shape() const { return shape_; }
   void setShape(int index);

@@ -60,7 +60,7 @@ struct Drawable {
 };
 
 inline int channelTimes(int channel, int factor) {
-  const int value = (channel * factor) >> 16;
+  const int value = (channel * factor + 32768) >> 16;
   return value > 255 ? 255 : value;
 }
 
@@ -108,7 +108,7 @@ inline quint32 shadePixel(const FaceLook& look, float invZ, float uOverZ, float 
     if (ty < 0) ty = 0;
     texel = look.texture[qsizetype(ty) * look.textureStride + tx];
     if constexpr (kBlend) {
-      if (look.mask) alpha = (alpha * (256 - look.mask[qsizetype(ty) * look.maskStride + tx])) >> 8;
+      if (look.mask) alpha = alpha * (255 - look.mask[qsizetype(ty) * look.maskStride + tx]) / 255;
     }
   }
   if constexpr (kBlend) {
@@ -444,7 +444,7 @@ void Renderer3D::Impl::rasterSpans(Frame& frame, const ScreenVertex& a, const Sc
   // Light as 16.16 factors per channel: factor = ambient + flood * light.
   const float lightScale = 65536.0f;
   auto factorOf = [&](int channel, float l) {
-    return look.lit ? int((frame.ambient[channel] + frame.flood[channel] * l) * lightScale) : 65536;
+    return look.lit ? int((frame.ambient[channel] + frame.flood[channel] * l) * lightScale + 0.5f) : 65536;
   };
   const float lightDx = float(light.dx);
   const int flatR = factorOf(0, float(light.base)), flatG = factorOf(1, float(light.base)),

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "platform/3d/Element3D.h"
 #include "platform/3d/Reader3DMF.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -194,4 +197,70 @@ TEST(Reader3DMF, MaterialsCountMeshesInTextOrder) {
   cube.Material(2).Texture = Picture(2, 2);
   EXPECT_FALSE(cube.Trimesh(2)->Material.Texture.isNull());
   EXPECT_TRUE(cube.Trimesh(3)->Material.Texture.isNull());
+}
+
+TEST(Reader3DMF, ReadsFromFile) {
+  QTemporaryDir folder;
+  QFile file(folder.filePath(QStringLiteral("square.3dmf")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(kTexturedSquare);
+  file.close();
+  Object3D object;
+  EXPECT_TRUE(object.AddShapeFromFile(file.fileName())) << object.lastError().toStdString();
+  EXPECT_GT(object.ComputeBounds(1).Radius, 0.0);
+  object.AddShapePicture(Picture(4, 4), 1.0);
+  object.setShape(1);
+  object.RemoveShape(0);
+  EXPECT_EQ(object.ShapeCount(), 1);
+  EXPECT_EQ(object.Shape(), 0);
+}
+
+// The program's own model templates, filled the way the program fills them.
+TEST(Reader3DMF, ReadsTheProgramsTemplates) {
+  const QString folder = TestSupport::sourceDir() + QStringLiteral("/resources/templates/");
+  auto load = [&](const QString& name) {
+    QFile file(folder + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  const QByteArray body = "2 1 8 32 RGB32 BigEndian BigEndian\r0x00FF0000\r0x0000FF00\r";
+  struct Case {
+    const char* name;
+    int meshes;
+    bool textured;
+  };
+  const Case cases[] = {{"cube.3dmf", 1, true},     {"ball.3dmf", 1, true},     {"ball2.3dmf", 1, true},
+                        {"conemesh.3dmf", 1, true}, {"tube.3dmf", 1, true},     {"side6square.3dmf", 6, true},
+                        {"tileb.3dmf", 1, false},   {"tiler.3dmf", 1, false},   {"tiler2.3dmf", 1, false},
+                        {"Flagpole.3dmf", -1, false}, {"sky.3dmf", -1, true},   {"ruvbox.3dmf", -1, true}};
+  for (const Case& c : cases) {
+    QByteArray text = load(QLatin1String(c.name));
+    if (text.isEmpty()) GTEST_SKIP() << "templates not present";
+    text.replace("<PixMap>", body);
+    Object3D object;
+    ASSERT_TRUE(object.AddShapeFromString(text)) << c.name << ": " << object.lastError().toStdString();
+    if (c.meshes >= 0) EXPECT_EQ(object.MaterialCount(), c.meshes) << c.name;
+    EXPECT_GT(object.ComputeBounds(1).Radius, 0.0) << c.name;
+    if (c.textured) EXPECT_FALSE(object.Material(0).Texture.isNull()) << c.name;
+  }
+  // The deform surface: the template head, the 1089 grid points, the
+  // template tail and the one-pixel placeholder texture.
+  QByteArray surface = load(QStringLiteral("kelstop.3dmf")) + "\t\t# vertices";
+  for (int i = 1; i <= 1089; ++i)
+    surface += "\r\t\t\t " + QByteArray::number(-256 + 16 * ((i - 1) / 33)) + ' ' +
+               QByteArray::number(-256 + 16 * ((i - 1) % 33)) + " 0";
+  surface += load(QStringLiteral("bot.3dmf")) + "1 1 4 32 RGB32 BigEndian BigEndian 0x00000000 ))))";
+  Object3D deform;
+  ASSERT_TRUE(deform.AddShapeFromString(surface)) << deform.lastError().toStdString();
+  EXPECT_EQ(deform.Trimesh(0)->TriangleCount(), 2048);
+  // Every letter of the 3D text font.
+  const QByteArray font = load(QStringLiteral("Font1.txt"));
+  for (const char tag : QByteArray("0123456789abcdefghijklmnopqrstuvwxyz")) {
+    const QByteArray open = QByteArray("<") + tag + '>', close = QByteArray("</") + tag + '>';
+    const qsizetype start = font.indexOf(open);
+    ASSERT_GE(start, 0) << tag;
+    const qsizetype end = font.indexOf(close, start);
+    Object3D letter;
+    EXPECT_TRUE(letter.AddShapeFromString(font.mid(start + 3, end - start - 3))) << tag;
+    EXPECT_GT(letter.ComputeBounds(1).Radius, 0.0) << tag;
+  }
 }

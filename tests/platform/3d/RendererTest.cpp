@@ -195,3 +195,70 @@ TEST(Renderer3D, UpdateKeepsAFrameOfTheViewSize) {
   EXPECT_TRUE(empty.frame().isNull());
   EXPECT_TRUE(empty.GetPicture().isNull());
 }
+
+TEST(Renderer3D, SeeThroughSurfacesBlendOverWhatIsBehind) {
+  Scene scene;
+  scene.addSquare(kRed, 40, 80);
+  Object3DRef glass = scene.addSquare(0xffffff, 10, 40);
+  glass->Material(0).Transparency = 0.5;
+  QRgb colour = scene.pixel(scene.view.GetPicture(), 20, 20);
+  EXPECT_EQ(qRed(colour), 255);
+  EXPECT_NEAR(qGreen(colour), 128, 1);
+  // A texture whose mask is white is clear: the red square shows and is hit.
+  glass->Material(0).Transparency = 1;
+  Picture clear(1, 1);
+  clear.Mask().fill(255);
+  glass->Material(0).Texture = clear;
+  EXPECT_EQ(scene.pixel(scene.view.GetPicture(), 20, 20), kRed);
+  EXPECT_NE(scene.view.FindObject(20, 20), glass);
+}
+
+TEST(Renderer3D, TrimeshElementsDrawTheirEditableListsAndFaceColours) {
+  Scene scene;
+  auto mesh = std::make_shared<Trimesh>();
+  const double d = Scene::unitDistance();
+  mesh->VertexPositions = {Vector3D(-10, -10, -d), Vector3D(10, -10, -d), Vector3D(10, 10, -d), Vector3D(-10, 10, -d)};
+  mesh->Triangles = {{0, 1, 2}, {0, 2, 3}, {0, 2, 99}};  // the last uses a point that does not exist
+  mesh->FaceColors = {kRed, kGreen, kBlue};
+  scene.view.Objects()->Append(mesh);
+  Picture picture = scene.view.GetPicture();
+  EXPECT_EQ(scene.pixel(picture, 27, 25), kRed);    // lower right triangle
+  EXPECT_EQ(scene.pixel(picture, 13, 15), kGreen);  // upper left triangle
+  mesh->SetVector(2, Vector3D(10, 10, -4 * d));     // pull a corner far away
+  mesh->FaceColors.clear();
+  mesh->Material.DiffuseColor = kYellow;
+  picture = scene.view.GetPicture();
+  EXPECT_EQ(scene.pixel(picture, 13, 27), kYellow);
+  EXPECT_EQ(scene.pixel(picture, 28, 12), kSky);
+  EXPECT_EQ(scene.view.FindObject(13, 27), mesh);
+}
+
+TEST(Renderer3D, HiddenGroupHidesItsMembers) {
+  Scene scene;
+  auto group = std::make_shared<Group3D>();
+  auto member = std::make_shared<Object3D>();
+  member->AddShapePicture(TestSupport::makePicture(1, 1, [](int, int) { return kGreen; }), 10);
+  member->Position.Z = -40;
+  group->Append(member);
+  scene.view.Objects()->Append(group);
+  EXPECT_EQ(scene.pixel(scene.view.GetPicture(), 20, 20), kGreen);
+  group->Visible = false;
+  EXPECT_EQ(scene.pixel(scene.view.GetPicture(), 20, 20), kSky);
+}
+
+TEST(Renderer3D, FaceTurnedAwayFromTheFloodLightIsLitByAmbientOnly) {
+  Scene scene;
+  scene.view.setAmbientLight(20);
+  scene.view.setFloodLight(100);
+  Object3DRef square = scene.addSquare(0xffffff, 10, 40);
+  square->RenderBackFaces = true;
+  const int front = qRed(scene.pixel(scene.view.GetPicture(), 20, 20));
+  // Edge-on to the camera's lamp from the upper left: tilt the face so it
+  // looks to the lower right, away from the light.
+  square->Yaw(-1.2);
+  square->Pitch(1.2);
+  const int away = qRed(scene.pixel(scene.view.GetPicture(), 20, 20));
+  EXPECT_EQ(front, 255);
+  EXPECT_LT(away, front);
+  EXPECT_EQ(away, 51);  // ambient 20 alone
+}
