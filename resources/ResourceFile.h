@@ -16,11 +16,12 @@
 
 #include "platform/Picture.h"
 
-// Raised when the application's resource file cannot be had: the program's
-// nil-object error.
+// Raised when the application's resource file (or, for a cursor, the
+// application object) cannot be had: the program's nil-object error.
 class ResourceFileMissing : public std::runtime_error {
 public:
-  ResourceFileMissing() : std::runtime_error("Nil Object Exception: the application's resource file is missing") {}
+  explicit ResourceFileMissing(const char* what = "Nil Object Exception: the application's resource file is missing")
+      : std::runtime_error(what) {}
 };
 
 class ResourceFile {

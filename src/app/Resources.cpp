@@ -5,6 +5,8 @@
 // string for the rest of the run; cursors are read anew every time.
 #include "app/Resources.h"
 
+#include <QGuiApplication>
+
 #include "ResourceFile.h"
 
 namespace {
@@ -31,6 +33,14 @@ QString cachedText(TextSlot& slot, int id) {
   slot.text = resourceFile().readText(id);
   slot.loaded = true;
   return slot.text;
+}
+
+std::optional<QCursor> freshCursor(int id) {
+  // A cursor is a window-system object: without the application object
+  // there is none to be had.
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    throw ResourceFileMissing("Nil Object Exception: there is no application object");
+  return resourceFile().readCursor(id);
 }
 
 }  // namespace
@@ -262,8 +272,8 @@ QString DXFAC2013CivilFeet() {
   return cachedText(slot, 185);
 }
 
-std::optional<QCursor> crosshairw() { return resourceFile().readCursor(168); }
+std::optional<QCursor> crosshairw() { return freshCursor(168); }
 
-std::optional<QCursor> crosshair() { return resourceFile().readCursor(169); }
+std::optional<QCursor> crosshair() { return freshCursor(169); }
 
 }  // namespace Resources
