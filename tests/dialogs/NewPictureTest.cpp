@@ -1,0 +1,225 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "app/Module1.h"
+#include "app/iniClass.h"
+#include "dialogs/NewPicture.h"
+#include "dialogs/frmNewPict.h"
+#include "palette/Window1.h"
+
+namespace {
+
+struct SizeCase {
+  const char* width;
+  const char* height;
+  const char* blankMessage;  // "" when accepted
+  const char* textMessage;
+};
+
+class SizeChecks : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(SizeChecks, GiveTheRightMessage) {
+  const SizeCase& c = GetParam();
+  EXPECT_EQ(NewPicture::checkBlankSize(c.width, c.height), QString(c.blankMessage));
+  EXPECT_EQ(NewPicture::checkTextSize(c.width, c.height), QString(c.textMessage));
+}
+
+const char* const kWidth = "Width must be between 1 and 5000";
+const char* const kHeight = "Height must be between 1 and 5000";
+const char* const kTextWidth = "Width must be between 150 and 5000";
+
+INSTANTIATE_TEST_SUITE_P(Cases, SizeChecks,
+                         testing::Values(SizeCase{"640", "480", "", ""},
+                                         SizeCase{"1", "1", "", kTextWidth},
+                                         SizeCase{"5000", "5000", "", ""},
+                                         SizeCase{"0", "480", kWidth, kTextWidth},
+                                         SizeCase{"5001", "480", kWidth, kTextWidth},
+                                         SizeCase{"abc", "480", kWidth, kTextWidth},
+                                         SizeCase{"", "480", kWidth, kTextWidth},
+                                         SizeCase{"0.5", "480", kWidth, kTextWidth},
+                                         SizeCase{"1.5", "480", "", kTextWidth},
+                                         SizeCase{"149", "480", "", kTextWidth},
+                                         SizeCase{"150", "480", "", ""},
+                                         SizeCase{"200", "0", kHeight, kHeight},
+                                         SizeCase{"0", "0", kWidth, kTextWidth}));
+
+TEST(NewPictureRules, TypedSizesBecomeWholePixels) {
+  EXPECT_EQ(NewPicture::wholeSize("640.7", "12abc"), QSize(640, 12));
+  EXPECT_DOUBLE_EQ(NewPicture::typedNumber("  75%"), 75.0);
+}
+
+TEST(NewPictureRules, BackColorReadsAnyHexAndWritesWithoutPrefix) {
+  EXPECT_EQ(NewPicture::decodeBackColor("FF0000"), QColor(255, 0, 0));
+  EXPECT_EQ(NewPicture::decodeBackColor("0"), QColor(0, 0, 0));
+  EXPECT_EQ(NewPicture::decodeBackColor("00ff80"), QColor(0, 255, 128));
+  EXPECT_EQ(NewPicture::decodeBackColor("1FF0000"), QColor(255, 0, 0));
+  EXPECT_EQ(NewPicture::encodeBackColor(QColor(255, 0, 16)), "FF0010");
+  EXPECT_EQ(NewPicture::decodeBackColor(NewPicture::encodeBackColor(QColor(1, 2, 3))), QColor(1, 2, 3));
+}
+
+TEST(NewPictureRules, TextSizeIsOneBelowTheFirstTooWideSize) {
+  const QString font = QFont().defaultFamily();
+  const int size = NewPicture::textSize("Hello", font, 496);
+  EXPECT_GT(size, 8);
+  // A text already too wide at 8 is set at 7.
+  EXPECT_EQ(NewPicture::textSize(QString(200, 'W'), font, 496), 7);
+  // The empty text never gets wider: the search still ends.
+  EXPECT_GT(NewPicture::textSize(QString(), font, 496), 8);
+}
+
+TEST(NewPictureRules, TextPictureIsWhiteTextOnBlack) {
+  const Picture picture = NewPicture::text({300, 400}, "Hi", QFont().defaultFamily());
+  ASSERT_EQ(picture.size(), QSize(300, 400));
+  int white = 0;
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < picture.Width(); ++x) {
+      const QRgb pixel = picture.row(y)[x];
+      if (qRed(pixel) > 128) {
+        ++white;
+        EXPECT_GE(x, 72);
+      }
+    }
+  EXPECT_GT(white, 0);
+  EXPECT_EQ(picture.row(0)[0], qRgb(0, 0, 0));
+  EXPECT_EQ(picture.row(399)[299], qRgb(0, 0, 0));
+  const Picture empty = NewPicture::text({200, 50}, QString(), QFont().defaultFamily());
+  EXPECT_EQ(empty, NewPicture::blank({200, 50}, Qt::black));
+}
+
+class NewPictureDialog : public testing::Test {
+protected:
+  void SetUp() override {
+    ini = std::make_unique<iniClass>(folder.filePath("Voxtrope.ini"));
+    Module1::myINI = ini.get();
+    Module1::messageBoxHook = [this](const QString& message, int icon) {
+      messages << message;
+      icons << icon;
+    };
+    palette = Window1::instance();
+    palette->newCreateNew = false;
+    palette->newPictureFlag = false;
+  }
+  void TearDown() override {
+    Module1::myINI = nullptr;
+    Module1::messageBoxHook = nullptr;
+    frmNewPict::modalHook = nullptr;
+  }
+  QString stored(const QString& key) {
+    QString value;
+    ini->GetPreference("NewPicture", key, value);
+    return value;
+  }
+  // Shows the dialog; inside runs while it is open.
+  void show(const std::function<void(frmNewPict*)>& inside) {
+    frmNewPict::modalHook = inside;
+    frmNewPict::instance()->ShowModal();
+    QCoreApplication::processEvents();
+  }
+
+  QTemporaryDir folder;
+  std::unique_ptr<iniClass> ini;
+  Window1* palette = nullptr;
+  QStringList messages;
+  QList<int> icons;
+};
+
+TEST_F(NewPictureDialog, OpensWithDefaultsWithoutASection) {
+  show([](frmNewPict* dialog) {
+    EXPECT_EQ(dialog->Rectangle1->FillColor(), QColor(Qt::white));
+    EXPECT_EQ(dialog->EditField1->text(), "640");
+    EXPECT_EQ(dialog->EditField2->text(), "480");
+    EXPECT_EQ(dialog->EditField3->text(), "640");
+    EXPECT_EQ(dialog->EditField4->text(), "480");
+    EXPECT_EQ(dialog->EditField5->text(), "");
+    EXPECT_EQ(dialog->PopupMenu1->currentIndex(), 0);
+    EXPECT_EQ(dialog->TabPanel1->currentIndex(), 0);
+    EXPECT_TRUE(dialog->RadioButton1[1]->isChecked());
+  });
+  EXPECT_FALSE(palette->newCreateNew);
+}
+
+TEST_F(NewPictureDialog, BlankPictureInTheSwatchColourAndSettingsKept) {
+  ini->SetPreference("NewPicture", "BackColor", "FF0000");
+  show([](frmNewPict* dialog) {
+    EXPECT_EQ(dialog->Rectangle1->FillColor(), QColor(255, 0, 0));
+    dialog->EditField1->setText("12");
+    dialog->EditField2->setText("7");
+    dialog->PushButton2->click();
+  });
+  ASSERT_TRUE(palette->newCreateNew);
+  EXPECT_EQ(palette->pNewTemp.size(), QSize(12, 7));
+  EXPECT_EQ(palette->pNewTemp.row(6)[11], qRgb(255, 0, 0));
+  EXPECT_EQ(stored("Width"), "12");
+  EXPECT_EQ(stored("BackColor"), "FF0000");
+  EXPECT_EQ(frmNewPict::existing(), nullptr);
+}
+
+TEST_F(NewPictureDialog, RefusedValuesStayOpenWithAMessageAndAreSavedAsTyped) {
+  show([this](frmNewPict* dialog) {
+    dialog->EditField1->setText("0");
+    dialog->PushButton2->click();
+    EXPECT_EQ(messages, QStringList{"Width must be between 1 and 5000"});
+    EXPECT_EQ(icons, QList<int>{0});
+    EXPECT_TRUE(dialog->isVisible() || frmNewPict::existing() == dialog);
+    dialog->TabPanel1->setCurrentIndex(1);
+    dialog->EditField3->setText("149");
+    dialog->PushButton4->click();
+    EXPECT_EQ(messages.last(), "Width must be between 150 and 5000");
+    dialog->PushButton3->click();
+  });
+  EXPECT_FALSE(palette->newCreateNew);
+  EXPECT_EQ(stored("Width"), "0");
+  EXPECT_EQ(stored("tWidth"), "149");
+  show([](frmNewPict* dialog) { EXPECT_EQ(dialog->EditField1->text(), "0"); });
+}
+
+TEST_F(NewPictureDialog, TextPictureFromTheTextTabAndStoredFont) {
+  palette->newPictureFlag = true;
+  const QString font = QFontDatabase::families().value(1);
+  ini->SetPreference("NewPicture", "tFont", font);
+  ini->SetPreference("NewPicture", "tText", "Voxtrope");
+  show([&](frmNewPict* dialog) {
+    EXPECT_EQ(dialog->TabPanel1->currentIndex(), 1);
+    EXPECT_EQ(dialog->EditField5->text(), "Voxtrope");
+    if (!font.isEmpty()) {
+      QStringList sorted = QFontDatabase::families();
+      sorted.sort();
+      EXPECT_EQ(dialog->PopupMenu1->currentIndex(), sorted.indexOf(font));
+    }
+    dialog->EditField3->setText("300");
+    dialog->EditField4->setText("100");
+    dialog->PushButton4->click();
+  });
+  ASSERT_TRUE(palette->newCreateNew);
+  EXPECT_EQ(palette->pNewTemp.size(), QSize(300, 100));
+  EXPECT_EQ(palette->pNewTemp.row(0)[0], qRgb(0, 0, 0));
+}
+
+TEST_F(NewPictureDialog, ClipboardPictureOrAMessage) {
+  QApplication::clipboard()->clear();
+  show([this](frmNewPict* dialog) {
+    dialog->RadioButton1[0]->setChecked(true);
+    EXPECT_FALSE(dialog->GroupBox1->isEnabled());
+    dialog->PushButton2->click();
+    EXPECT_EQ(messages, QStringList{"No picture found on clipboard."});
+    QImage image(6000, 3, QImage::Format_RGB32);
+    image.fill(qRgb(1, 2, 3));
+    QApplication::clipboard()->setImage(image);
+    dialog->PushButton2->click();
+  });
+  ASSERT_TRUE(palette->newCreateNew);
+  EXPECT_EQ(palette->pNewTemp.size(), QSize(6000, 3));
+  EXPECT_EQ(palette->pNewTemp.row(2)[5999], qRgb(1, 2, 3));
+}
+
+TEST_F(NewPictureDialog, CloseBoxAfterASuccessfulNewLeavesNoResult) {
+  palette->newCreateNew = true;
+  show([](frmNewPict* dialog) { dialog->close(); });
+  EXPECT_FALSE(palette->newCreateNew);
+}
+
+}  // namespace

@@ -1,0 +1,326 @@
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "dialogs/frmNewPict.h"
+#include "picture/PictureTestFixture.h"
+#include "picture/Window1Hooks.h"
+#include "platform/PictureFiles.h"
+
+namespace {
+
+class DocumentTest : public PictureWindowTest {
+protected:
+  void TearDown() override {
+    DocumentDialogs::chooseSaveFile = nullptr;
+    DocumentDialogs::chooseExportFile = nullptr;
+    frmNewPict::modalHook = nullptr;
+    PictureWindowTest::TearDown();
+  }
+
+  Picture sample(int width, int height) {
+    return TestSupport::makePicture(width, height, [](int x, int y) { return qRgb(x * 3 & 0xff, y * 5 & 0xff, 60); });
+  }
+
+  QString file(const QString& name) { return folder.filePath(name); }
+
+  // Pixels of a picture file as ImageMagick reads them, as 8-bit RGB bytes.
+  static QByteArray magickPixels(const QString& path) {
+    QProcess convert;
+    convert.start("convert", {path, "-depth", "8", "rgb:-"});
+    if (!convert.waitForFinished(30000) || convert.exitCode() != 0) return QByteArray();
+    return convert.readAllStandardOutput();
+  }
+  static QByteArray rgbBytes(const Picture& picture) {
+    QByteArray bytes;
+    for (int y = 0; y < picture.Height(); ++y)
+      for (int x = 0; x < picture.Width(); ++x) {
+        const QRgb pixel = picture.row(y)[x];
+        bytes.append(char(qRed(pixel))).append(char(qGreen(pixel))).append(char(qBlue(pixel)));
+      }
+    return bytes;
+  }
+
+  QTemporaryDir folder;
+};
+
+TEST_F(DocumentTest, OpensEachPictureTypeAsAnUntitledDocument) {
+  const Picture picture = sample(40, 30);
+  ASSERT_TRUE(PictureFiles::savePict(picture, file("a.pic"), nullptr));
+  ASSERT_TRUE(picture.image().save(file("a.bmp")));
+  ASSERT_TRUE(picture.image().save(file("a.jpg"), nullptr, 100));
+  ASSERT_TRUE(picture.image().save(file("a.png")));
+  const bool haveMagick = !QStandardPaths::findExecutable("convert").isEmpty();
+  if (haveMagick) QProcess::execute("convert", {file("a.png"), file("a.gif")});
+
+  for (const QString name : {"a.pic", "a.bmp", "a.jpg", "a.gif"}) {
+    if (name == "a.gif" && !haveMagick) continue;
+    palette->OpenThisDoc(file(name));
+    ASSERT_TRUE(palette->OpenedPict) << name.toStdString();
+    EXPECT_EQ(palette->OPict.size(), QSize(40, 30));
+    EXPECT_EQ(palette->LastName, "Untitled");
+    EXPECT_EQ(palette->PBar->value(), 0);
+    EXPECT_EQ(Module1::KeepPict, palette->OPict);
+    EXPECT_EQ(Module1::OriginalPicture, palette->OPict);
+    if (name == "a.pic" || name == "a.bmp") EXPECT_EQ(palette->OPict, picture) << name.toStdString();
+    ASSERT_TRUE(view()->Close());
+  }
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(DocumentTest, BrokenAndHugeFilesGiveAMessageAndNoDocument) {
+  QFile broken(file("broken.jpg"));
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("not a picture at all");
+  broken.close();
+  palette->OpenThisDoc(file("broken.jpg"));
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].startsWith("Unable to open picture: broken.jpg")) << messages[0].toStdString();
+  EXPECT_FALSE(palette->OpenedPict);
+  EXPECT_EQ(Dialog1::existing(), nullptr);
+
+  // A BMP header that declares 100000 x 100000 pixels.
+  QByteArray bmp(54, '\0');
+  auto put32 = [&](int at, quint32 value) {
+    for (int i = 0; i < 4; ++i) bmp[at + i] = char(value >> (8 * i));
+  };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put32(2, 54 + 16);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, 100000);
+  put32(22, 100000);
+  bmp[26] = 1;
+  bmp[28] = 24;
+  bmp.append(QByteArray(16, '\x7f'));
+  QFile huge(file("huge.bmp"));
+  ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+  huge.write(bmp);
+  huge.close();
+  palette->OpenThisDoc(file("huge.bmp"));
+  ASSERT_EQ(messages.size(), 2);
+  EXPECT_TRUE(messages[1].startsWith("Unable to open picture: huge.bmp")) << messages[1].toStdString();
+  EXPECT_FALSE(palette->OpenedPict);
+}
+
+TEST_F(DocumentTest, SaveWritesA24BitPictThatImageMagickReadsBack) {
+  if (QStandardPaths::findExecutable("convert").isEmpty()) GTEST_SKIP() << "ImageMagick is not installed";
+  const Picture picture = sample(37, 21);
+  palette->CreateThisPicture(picture);
+  view()->setModified(true);
+  palette->CanSave = true;
+  QString proposed;
+  DocumentDialogs::chooseSaveFile = [&](const QString& name) {
+    proposed = name;
+    return file("saved");
+  };
+  ASSERT_TRUE(palette->mSave());
+  EXPECT_EQ(proposed, "Untitled");
+  EXPECT_EQ(palette->LastName, "saved.pic");
+  EXPECT_EQ(view()->windowTitle(), "saved.pic");
+  EXPECT_FALSE(palette->CanSave);
+  EXPECT_FALSE(view()->Modified());
+  EXPECT_EQ(magickPixels(file("saved.pic")), rgbBytes(picture));
+
+  // The next save proposes the saved name; the reopened file is the picture.
+  palette->_mnuSave_Action();
+  EXPECT_EQ(proposed, "saved.pic");
+  ASSERT_TRUE(view()->Close());
+  palette->OpenThisDoc(file("saved.pic"));
+  EXPECT_EQ(palette->OPict, picture);
+}
+
+TEST_F(DocumentTest, FailedSaveKeepsEverythingAndSaysSo) {
+  palette->CreateThisPicture(sample(20, 20));
+  palette->OPict.fillRect(QRect(0, 0, 5, 5), qRgb(1, 2, 3));
+  view()->setModified(true);
+  palette->CanSave = true;
+  const Picture undoCopy = Module1::KeepPict;
+  DocumentDialogs::chooseSaveFile = [&](const QString&) { return file("no/such/folder/x.pic"); };
+  EXPECT_FALSE(palette->mSave());
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].startsWith("Unable to save picture: x.pic")) << messages[0].toStdString();
+  EXPECT_TRUE(view()->Modified());
+  EXPECT_TRUE(palette->CanSave);
+  EXPECT_EQ(palette->LastName, "Untitled");
+  EXPECT_EQ(Module1::KeepPict, undoCopy);
+  // The save prompt's "Save" then keeps the window open.
+  Dialog1::savePromptHook = [] { return Dialog1::SaveAnswer::Save; };
+  EXPECT_FALSE(view()->Close());
+}
+
+TEST_F(DocumentTest, CropKeepsTheBoxWithItsLastColumnAndRowAndUndoSwaps) {
+  const Picture picture = sample(300, 200);
+  palette->CreateThisPicture(picture);
+  dragRectangle({10, 20}, {110, 70});
+  palette->_mnuCrop_Action();
+  EXPECT_EQ(palette->OPict.size(), QSize(101, 51));
+  EXPECT_EQ(palette->OPict.row(0)[0], picture.row(20)[10]);
+  EXPECT_EQ(palette->OPict.row(50)[100], picture.row(70)[110]);
+  EXPECT_TRUE(view()->Modified());
+  EXPECT_TRUE(palette->CanSave);
+  EXPECT_FALSE(palette->didDrag);
+  EXPECT_FALSE(palette->CanApply);
+  EXPECT_EQ(view()->size(), QSize(117, 67));
+
+  palette->_mnuUndo_Action();
+  EXPECT_EQ(palette->OPict, picture);
+  EXPECT_EQ(view()->maximumSize(), QSize(316, 216));
+  EXPECT_EQ(view()->size(), QSize(117, 67));
+  EXPECT_TRUE(view()->Modified());
+  EXPECT_EQ(palette->PBar->value(), 0);
+  palette->_mnuUndo_Action();
+  EXPECT_EQ(palette->OPict.size(), QSize(101, 51));
+}
+
+TEST_F(DocumentTest, SelectAllThenCropKeepsTheWholePictureAndAnOffPictureBoxIsRefused) {
+  const Picture picture = sample(120, 90);
+  palette->CreateThisPicture(picture);
+  palette->mSelectAll();
+  palette->_mnuCrop_Action();
+  EXPECT_EQ(palette->OPict, picture);
+
+  view()->selections = {SelectionClass(true, rectangleCorners(130, 95, 140, 99))};
+  view()->setMaxMin();
+  palette->didDrag = true;
+  palette->_mnuCrop_Action();
+  EXPECT_EQ(palette->OPict, picture);
+  EXPECT_EQ(messages.size(), 1);
+}
+
+TEST_F(DocumentTest, RevertGoesBackToTheOpenedPicture) {
+  const Picture picture = sample(120, 90);
+  palette->CreateThisPicture(picture);
+  dragRectangle({10, 10}, {50, 50});
+  palette->_mnuCrop_Action();
+  dragRectangle({0, 0}, {20, 20});
+  palette->_mnuCrop_Action();
+  ASSERT_EQ(palette->OPict.size(), QSize(21, 21));
+  palette->_mnuRevert_Action();
+  EXPECT_EQ(palette->OPict, picture);
+  EXPECT_FALSE(view()->Modified());
+  EXPECT_FALSE(palette->didDrag);
+  EXPECT_TRUE(palette->CanSave);
+}
+
+TEST_F(DocumentTest, CopyPutsTheSelectedPixelsOnTheClipboardWhiteOutside) {
+  const Picture picture = sample(200, 150);
+  palette->CreateThisPicture(picture);
+  view()->resize(100, 100);
+  view()->ScrollBar1->setValue(30);
+  chooseTool(3);  // a lasso triangle
+  press({10, 10});
+  dragTo({30, 10});
+  dragTo({10, 30});
+  release({10, 30});
+  const Selection before = view()->selections;
+  palette->_mnuCopy_Action();
+  const QImage copied = QGuiApplication::clipboard()->image();
+  ASSERT_EQ(copied.size(), QSize(21, 21));
+  EXPECT_EQ(copied.pixel(1, 1), picture.image().pixel(41, 11));
+  EXPECT_EQ(copied.pixel(19, 19), qRgb(255, 255, 255));
+  EXPECT_EQ(view()->selections, before);
+  EXPECT_EQ(palette->OPict, picture);
+  EXPECT_FALSE(view()->Modified());
+}
+
+TEST_F(DocumentTest, ZoomDoublesThePictureAndTheSelectionAndZoomOutRestoresBoth) {
+  const Picture picture = sample(100, 80);
+  palette->CreateThisPicture(picture);
+  const QSize windowSize = view()->size();
+  dragRectangle({10, 7}, {31, 40});
+  const Selection before = view()->selections;
+  palette->_mnuZoomIn_Action();
+  EXPECT_TRUE(palette->ZoomedIn);
+  EXPECT_EQ(palette->OPict.size(), QSize(200, 160));
+  EXPECT_EQ(palette->OPict.row(15)[21], picture.row(7)[10]);
+  EXPECT_EQ(view()->maximumSize(), QSize(216, 176));
+  EXPECT_EQ(view()->size(), windowSize);
+  EXPECT_EQ(view()->selections[0].PolyPoints[0], QPoint(20, 14));
+  EXPECT_EQ(view()->StartX, 20);
+  EXPECT_FALSE(view()->Modified());
+
+  palette->_mnuZoomOut_Action();
+  EXPECT_FALSE(palette->ZoomedIn);
+  EXPECT_EQ(palette->OPict, picture);
+  EXPECT_TRUE(palette->unZoomedopict.isNull());
+  EXPECT_EQ(view()->selections, before);
+  EXPECT_EQ(view()->maximumSize(), QSize(116, 96));
+}
+
+TEST_F(DocumentTest, ZoomingNeverChangesWhatIsSavedOrCropped) {
+  const Picture picture = sample(60, 40);
+  palette->CreateThisPicture(picture);
+  palette->_mnuZoomIn_Action();
+  DocumentDialogs::chooseSaveFile = [&](const QString&) { return file("zoomed.pic"); };
+  ASSERT_TRUE(palette->mSave());
+  QString error;
+  EXPECT_EQ(PictureFiles::open(file("zoomed.pic"), &error), picture);
+  EXPECT_EQ(Module1::KeepPict, picture);
+
+  // Crop while zoomed in crops the picture itself (zooming out first).
+  dragRectangle({0, 0}, {20, 10});
+  palette->_mnuCrop_Action();
+  EXPECT_FALSE(palette->ZoomedIn);
+  EXPECT_EQ(palette->OPict.size(), QSize(11, 6));
+}
+
+class NewPictureCommand : public DocumentTest {
+protected:
+  // The dialog answers with a blank picture of size, or is closed.
+  void answerDialog(QSize size) {
+    frmNewPict::modalHook = [size](frmNewPict* dialog) {
+      dialog->EditField1->setText(QString::number(size.width()));
+      dialog->EditField2->setText(QString::number(size.height()));
+      dialog->PushButton2->click();
+    };
+  }
+  void closeDialog() {
+    frmNewPict::modalHook = [](frmNewPict* dialog) { dialog->PushButton1->click(); };
+  }
+};
+
+TEST_F(NewPictureCommand, MakesTheDialogsPictureTheDocument) {
+  answerDialog({30, 20});
+  palette->_mnuNew_Action();
+  ASSERT_TRUE(palette->OpenedPict);
+  EXPECT_EQ(palette->OPict.size(), QSize(30, 20));
+  EXPECT_EQ(palette->OPict.row(0)[0], qRgb(255, 255, 255));
+  EXPECT_EQ(palette->LastName, "Untitled");
+  EXPECT_EQ(palette->Slider25->maximum(), 30);
+  EXPECT_EQ(palette->Slider26->maximum(), 20);
+  EXPECT_NE(Dialog1::existing(), nullptr);
+}
+
+TEST_F(NewPictureCommand, ClosingTheDialogKeepsTheOpenDocument) {
+  const Picture picture = sample(50, 40);
+  palette->CreateThisPicture(picture);
+  closeDialog();
+  palette->_mnuNew_Action();
+  EXPECT_TRUE(palette->OpenedPict);
+  EXPECT_EQ(palette->OPict, picture);
+  EXPECT_NE(Dialog1::existing(), nullptr);
+}
+
+TEST_F(NewPictureCommand, ACancelledSavePromptKeepsTheOpenDocument) {
+  const Picture picture = sample(50, 40);
+  palette->CreateThisPicture(picture);
+  view()->setModified(true);
+  Dialog1::savePromptHook = [] { return Dialog1::SaveAnswer::Cancel; };
+  answerDialog({30, 20});
+  palette->_mnuNew_Action();
+  EXPECT_TRUE(palette->OpenedPict);
+  EXPECT_EQ(palette->OPict, picture);
+  EXPECT_TRUE(view()->Modified());
+
+  Dialog1::savePromptHook = [] { return Dialog1::SaveAnswer::DontSave; };
+  palette->_mnuNew_Action();
+  EXPECT_EQ(palette->OPict.size(), QSize(30, 20));
+  EXPECT_FALSE(view()->Modified());
+}
+
+}  // namespace
