@@ -270,9 +270,9 @@ QImage misc() {
   // Four filters at a glance: blur, mosaic, invert and gradient.
   return chooserIcon([](QPainter& p) {
     QImage scene = canvas(28, 28, [](QPainter& q) { landscape(q, QRectF(0, 0, 28, 28)); });
-    QImage blurred = scene.scaled(7, 7, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+    QImage blurred = scene.scaled(4, 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                          .scaled(28, 28, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QImage mosaic = scene.scaled(4, 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).scaled(28, 28);
+    QImage mosaic = scene.scaled(6, 6, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).scaled(28, 28);
     QImage inverted = scene;
     inverted.invertPixels();
     p.drawImage(QPointF(2, 2), blurred, QRectF(0, 0, 14, 14));
@@ -390,7 +390,11 @@ QImage bwcutpic() {
   return chooserIcon([](QPainter& p) {
     QImage scene = canvas(28, 28, [](QPainter& q) { landscape(q, QRectF(0, 0, 28, 28)); });
     for (int y = 0; y < 28; ++y)
-      for (int x = 0; x < 28; ++x) scene.setPixel(x, y, qGray(scene.pixel(x, y)) > 150 ? kPaper.rgb() : kInk.rgb());
+      for (int x = 0; x < 28; ++x) {
+        const QRgb c = scene.pixel(x, y);
+        const bool sun = qRed(c) > 200 && qBlue(c) < 120;
+        scene.setPixel(x, y, !sun && qGray(c) > 120 ? kPaper.rgb() : kInk.rgb());
+      }
     p.drawImage(2, 2, scene);
     frame(p, QRectF(2, 2, 28, 28));
   });
