@@ -173,10 +173,14 @@ struct Renderer3D::Impl {
     frame.toLight[2] = float(-2 / length);
     const double ambient = std::clamp(settings.AmbientLight, 0, 100) / 100.0;
     const double flood = std::clamp(settings.FloodLight, 0, 100) / 100.0;
+    // A black light colour means "not set" (a layout's zero): the light is
+    // white. Switching a light off is what its level 0 is for.
+    const QRgb ambientColour = (settings.AmbientColor & 0xffffff) ? settings.AmbientColor : 0xffffff;
+    const QRgb floodColour = (settings.FloodColor & 0xffffff) ? settings.FloodColor : 0xffffff;
     for (int c = 0; c < 3; ++c) {
       const int shift = 16 - 8 * c;
-      frame.ambient[c] = float(ambient * ((settings.AmbientColor >> shift) & 255) / 255.0);
-      frame.flood[c] = float(flood * ((settings.FloodColor >> shift) & 255) / 255.0);
+      frame.ambient[c] = float(ambient * ((ambientColour >> shift) & 255) / 255.0);
+      frame.flood[c] = float(flood * ((floodColour >> shift) & 255) / 255.0);
     }
     frame.wireframe = settings.Wireframe;
   }

@@ -17,7 +17,8 @@
 // Light: a level is 0..100, its brightness level / 100, 0 switching the
 // light off; each colour channel is lit by
 //     ambient * ambientColour + flood * floodColour * max(0, N . L)
-// and clamped at full brightness. The flood light is a lamp fixed to the
+// and clamped at full brightness. A light colour of black counts as white
+// (layouts leave unset colours at zero; level 0 switches a light off). The flood light is a lamp fixed to the
 // camera: it shines from the upper left behind the viewer, along
 // (1, -1, 2)/|..| in the camera's picture coordinates (x right, y up, z
 // into the picture), so it moves with the camera. Faces drawn from behind

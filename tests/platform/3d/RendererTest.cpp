@@ -110,6 +110,14 @@ TEST(Renderer3D, LightLevelsSetBrightness) {
     EXPECT_NEAR(qRed(colour), c.expected, 1) << c.ambient << " " << c.flood;
     EXPECT_EQ(qRed(colour), qBlue(colour));
   }
+  // Coloured light tints each channel; black is the unset colour: white.
+  Scene tinted;
+  tinted.view.setAmbientColor(0xff0000);
+  tinted.addSquare(0xffffff, 10, 40);
+  EXPECT_EQ(tinted.pixel(tinted.view.GetPicture(), 20, 20), 0xff0000u);
+  tinted.view.setAmbientColor(0);
+  EXPECT_EQ(tinted.pixel(tinted.view.GetPicture(), 20, 20), 0xffffffu);
+
   Ozi3DSpace view;
   view.setAmbientLight(250);
   EXPECT_EQ(view.AmbientLight(), 100);
