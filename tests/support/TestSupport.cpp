@@ -8,9 +8,7 @@
 namespace TestSupport {
 
 QString sourceDir() {
-  const QString fromEnvironment = qEnvironmentVariable("VOX_SOURCE_DIR");
-  if (!fromEnvironment.isEmpty()) return fromEnvironment;
-  return QDir::currentPath();
+  return QStringLiteral(VOX_SOURCE_DIR);
 }
 
 Picture makePicture(int width, int height, const std::function<QRgb(int, int)>& colourAt) {
