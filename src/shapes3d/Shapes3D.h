@@ -1,0 +1,33 @@
+#pragma once
+// Pieces the 3D Shapes and six-sided cube previews share between the palette
+// handlers, the shape window and the keys.
+
+#include <QString>
+#include <functional>
+
+namespace Shapes3D {
+
+// The mesh template of a shape code (0 cube, 1 ball, 2 conemesh, 3 tube,
+// 4 ball2); empty outside 0..4.
+QString ShapeTemplate(int shapeIndex);
+
+// Ends the shape preview and leaves the document as it was: the Convert
+// caption back, CanApply and didDrag cleared, Window1::Clear3D, the shape
+// window closed and the picture window shown (Escape, and the Cancel button
+// of effect codes 6 and 14).
+void EndPreview();
+
+// The shape view rendered into the document: false (with a message, the
+// preview still open) when the view gives no picture or the undo copy
+// cannot be stored.
+bool ApplyPreview();
+
+// Save 3DMF's file dialog (proposed name in, chosen path out, empty for
+// Cancel). Tests answer here instead of the dialog.
+inline std::function<QString(const QString& proposedName)> chooseSave3DMFFile;
+// The 3DMF viewer (tdViewer.Show); set by the viewer's owner.
+inline std::function<void()> showViewer;
+// The deform editor's whole model text (TDDeform.sss); set by its owner.
+inline std::function<QString()> deformModelText;
+
+}  // namespace Shapes3D

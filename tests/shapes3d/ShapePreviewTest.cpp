@@ -1,0 +1,262 @@
+// The 3D Shapes and six-sided cube previews driven from the palette: set-up,
+// keys, the page's handlers, Apply with undo, and Escape.
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "app/Resources.h"
+#include "model3d/TextureText.h"
+#include "shapes3d/Module1Shapes.h"
+#include "shapes3d/ShapeModel.h"
+#include "shapes3d/Shapes3D.h"
+#include "ShapesTestFixture.h"
+
+TEST_F(ShapePreviewTest, ConvertShowsTheTexturedCubeInThePictureWindowsPlace) {
+  openDocument(240, 160);
+  Dialog1* picture = Dialog1::existing();
+  picture->resize(216, 156);
+  picture->move(40, 30);
+  palette->mSelectAll();
+  palette->RadioIndex = 6;
+  palette->Slider3->setValue(70);
+  palette->Do3DCube();
+
+  frm3DShape* window = frm3DShape::existing();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(picture->isVisible());
+  EXPECT_EQ(window->size(), QSize(200, 140));
+  EXPECT_EQ(window->pos(), picture->pos());
+  EXPECT_EQ(window->windowTitle(), picture->windowTitle());
+  EXPECT_TRUE(Module1::IsIn3DMode);
+  EXPECT_TRUE(palette->didPixMap);
+
+  const QByteArray body = TextureText::PixMapBody(original);
+  EXPECT_EQ(window->PixMap, body);
+  EXPECT_EQ(Module1::Stored3DMF, ShapeModel::FillTemplate(Resources::cube(), body));
+
+  Ozi3DSpace* view = window->Ozi3DSpace1;
+  EXPECT_EQ(view->AmbientLight(), 70);
+  EXPECT_EQ(view->FloodLight(), 70);
+  EXPECT_FLOAT_EQ(view->Camera()->Position.Z, 100);
+  EXPECT_FLOAT_EQ(view->Camera()->Position.Y, -6);
+  EXPECT_NEAR(window->Obj3D->Scale(), 0.5, 1e-6);
+
+  const Picture& frame = view->frame();
+  ASSERT_EQ(frame.size(), QSize(200, 140));
+  int green = 0, blue = 0;
+  for (int y = 0; y < frame.Height(); ++y)
+    for (int x = 0; x < frame.Width(); ++x) {
+      const QRgb p = frame.row(y)[x];
+      green += qGreen(p) > qRed(p) + 60 && qGreen(p) > qBlue(p) + 60;
+      blue += qBlue(p) > qRed(p) + 60 && qBlue(p) > qGreen(p) + 60 && p != kSky;
+    }
+  EXPECT_GT(green, 100);
+  EXPECT_GT(blue, 100);
+
+  EXPECT_TRUE(palette->PushButton14->isEnabled());
+  EXPECT_TRUE(palette->Slider3->isEnabled());
+  EXPECT_TRUE(palette->PushButton1->isEnabled());
+  EXPECT_EQ(palette->OPict, original);
+}
+
+TEST_F(ShapePreviewTest, KeysTurnTheShapeFromEitherWindowAndEscapeLeavesThePictureAlone) {
+  frm3DShape* window = startPreview(6);
+  ASSERT_NE(window, nullptr);
+  const Quaternion before = window->Obj3D->Orientation;
+  const Picture firstFrame = window->Ozi3DSpace1->frame().copy();
+
+  QTest::keyClick(window, Qt::Key_Q);
+  EXPECT_NE(window->Obj3D->Orientation.W, before.W);
+  EXPECT_NE(window->Ozi3DSpace1->frame(), firstFrame);
+
+  palette->CheckBox2->setChecked(true);
+  const float x = window->Obj3D->Position.X;
+  palette->Event_KeyDown(QString(QChar(29)));
+  EXPECT_FLOAT_EQ(window->Obj3D->Position.X, x + 1.0f);
+
+  QTest::keyClick(window, Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(frm3DShape::existing(), nullptr);
+  EXPECT_FALSE(Module1::IsIn3DMode);
+  EXPECT_TRUE(Dialog1::existing()->isVisible());
+  EXPECT_EQ(palette->PushButton1->text(), "Convert");
+  EXPECT_FALSE(palette->CanApply);
+  EXPECT_FALSE(palette->didDrag);
+  EXPECT_FALSE(palette->didPixMap);
+  EXPECT_TRUE(palette->BevelButton1->isEnabled());
+  EXPECT_FALSE(palette->PushButton14->isEnabled());
+  EXPECT_EQ(palette->OPict, original);
+  EXPECT_FALSE(Dialog1::existing()->Modified());
+}
+
+TEST_F(ShapePreviewTest, ApplyPutsTheRenderedViewIntoThePictureWithUndo) {
+  frm3DShape* window = startPreview(6);
+  ASSERT_NE(window, nullptr);
+  window->resize(120, 90);
+  window->move(50, 60);
+  const Picture render = window->Ozi3DSpace1->GetPicture();
+  ASSERT_EQ(render.size(), QSize(120, 90));
+
+  palette->PushButton14->click();
+  settle();
+  EXPECT_EQ(frm3DShape::existing(), nullptr);
+  EXPECT_FALSE(Module1::IsIn3DMode);
+  EXPECT_EQ(palette->OPict, render);
+  Dialog1* picture = Dialog1::existing();
+  EXPECT_TRUE(picture->isVisible());
+  EXPECT_EQ(picture->pos(), QPoint(50, 60));
+  EXPECT_EQ(picture->size(), QSize(136, 106));
+  EXPECT_EQ(picture->maximumSize(), QSize(136, 106));
+  EXPECT_TRUE(picture->Modified());
+  EXPECT_TRUE(palette->CanSave);
+  EXPECT_FALSE(palette->CanApply);
+  EXPECT_FALSE(palette->didDrag);
+  EXPECT_EQ(palette->PushButton1->text(), "Convert");
+
+  palette->mUndo();
+  EXPECT_EQ(palette->OPict, original);
+  palette->mUndo();
+  EXPECT_EQ(palette->OPict, render);
+}
+
+TEST_F(ShapePreviewTest, ApplyThatCannotRenderChangesNothingAndStaysIn3DMode) {
+  frm3DShape* window = startPreview(6);
+  ASSERT_NE(window, nullptr);
+  const Picture undoBefore = Module1::KeepPict;
+  window->resize(Picture::kMaxSide + 100, 64);
+  ASSERT_TRUE(window->Ozi3DSpace1->GetPicture().isNull());
+
+  palette->PushButton14->click();
+  settle();
+  EXPECT_EQ(messages.size(), 1);
+  EXPECT_EQ(frm3DShape::existing(), window);
+  EXPECT_TRUE(Module1::IsIn3DMode);
+  EXPECT_TRUE(palette->PushButton14->isEnabled());
+  EXPECT_EQ(palette->OPict, original);
+  EXPECT_EQ(Module1::KeepPict, undoBefore);
+  EXPECT_FALSE(Dialog1::existing()->Modified());
+}
+
+TEST_F(ShapePreviewTest, BackdropComesWithTheTimerBehindTheShape) {
+  palette->CheckBox3->setChecked(false);
+  palette->Rectangle5->setFillColor(QColor(10, 20, 30));
+  frm3DShape* window = startPreview(6);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(TestSupport::waitUntil([&] { return window->bkObj != nullptr; }, 2000));
+  EXPECT_EQ(window->Ozi3DSpace1->SkyColor(), 0x0a141eu);
+  EXPECT_FALSE(window->bkObj->Visible);
+  const int w = window->Ozi3DSpace1->width(), h = window->Ozi3DSpace1->height();
+  const QRgb centre = window->Ozi3DSpace1->frame().row(h / 2)[w / 2];
+
+  palette->CheckBox3->setChecked(true);
+  EXPECT_TRUE(window->bkObj->Visible);
+  const Picture& frame = window->Ozi3DSpace1->frame();
+  EXPECT_EQ(frame.row(h / 2)[w / 2], centre);
+  // The picture hangs below the camera's eye line, wider than the view.
+  EXPECT_NE(frame.row(h - 2)[1] & 0xffffff, 0x0a141eu) << "the picture shows behind the shape";
+}
+
+TEST_F(ShapePreviewTest, PageHandlersNudgeLightAndSwitchTheShape) {
+  frm3DShape* window = startPreview(6);
+  ASSERT_NE(window, nullptr);
+  Object3DRef cube = window->Obj3D;
+  palette->CheckBox2->setChecked(false);
+  palette->PushButton17->click();
+  EXPECT_NEAR(cube->Position.Y, 0.1, 1e-6);
+  palette->PushButton13->click();
+  EXPECT_NEAR(cube->Scale(), 0.5 - 0.0075, 1e-6);
+  for (int i = 0; i < 20; ++i) palette->PushButton13->click();
+  EXPECT_GT(cube->Scale(), 0) << "shrinking stops short of nothing";
+
+  palette->Slider3->setValue(0);
+  EXPECT_EQ(window->Ozi3DSpace1->AmbientLight(), 0);
+  EXPECT_EQ(window->Ozi3DSpace1->FloodLight(), 0);
+
+  palette->PushButton4->click();
+  const Vector3D place = cube->Position;
+  const Quaternion turn = cube->Orientation;
+  palette->PopupMenu1->setCurrentIndex(1);
+  EXPECT_EQ(palette->ShapeIndex, 1);
+  ASSERT_NE(window->Obj3D, cube);
+  EXPECT_EQ(Module1::Stored3DMF, ShapeModel::FillTemplate(Resources::ball(), window->PixMap));
+  EXPECT_EQ(window->Obj3D->Position.Y, place.Y);
+  EXPECT_EQ(window->Obj3D->Orientation.W, turn.W);
+  EXPECT_EQ(window->Obj3D->Orientation.X, turn.X);
+  EXPECT_DOUBLE_EQ(window->Obj3D->Scale(), 1.0);
+  const auto& members = window->Ozi3DSpace1->Objects()->members();
+  EXPECT_EQ(members.back(), window->Obj3D);
+  EXPECT_EQ(std::count(members.begin(), members.end(), cube), 0);
+
+  QTemporaryDir folder;
+  const QString path = folder.filePath("shape.3dmf");
+  Shapes3D::chooseSave3DMFFile = [&](const QString& proposed) {
+    EXPECT_EQ(proposed, "Untitled 3DMF");
+    return path;
+  };
+  palette->_mnuSave3DMF_Action();
+  Shapes3D::chooseSave3DMFFile = nullptr;
+  QFile saved(path);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), Module1::Stored3DMF.toLatin1());
+}
+
+TEST_F(ShapePreviewTest, ChoosingAShapeWithoutAPreviewOnlyRecordsIt) {
+  palette->PopupMenu1->setCurrentIndex(3);
+  EXPECT_EQ(palette->ShapeIndex, 3);
+  EXPECT_EQ(frm3DShape::existing(), nullptr);
+}
+
+TEST_F(ShapePreviewTest, SixSidedCubeFacesChangeOnTheWellAndOnTheCube) {
+  frm3DShape* window = startPreview(14);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->Ozi3DSpace1->AmbientLight(), 100);
+  EXPECT_EQ(window->Ozi3DSpace1->FloodLight(), 80);
+  for (int face = 0; face < 6; ++face) {
+    EXPECT_EQ(palette->p6SideCube[size_t(face)], original);
+    EXPECT_TRUE(palette->Canvas4[face]->isEnabled());
+  }
+  EXPECT_TRUE(palette->PushButton28->isEnabled());
+  EXPECT_GT(pixelsNotSky(window->Ozi3DSpace1->frame()), 100);
+
+  Window1::faceMenuHook = [] { return QString("Invert"); };
+  palette->Canvas4_MouseDown(2, 5, 5);
+  EXPECT_EQ(palette->p6SideCube[2].row(0)[0], qRgb(255, 25, 255));
+  EXPECT_EQ(window->Obj3D->Material(2).Texture, palette->p6SideCube[2]);
+  EXPECT_EQ(palette->p6SideCube[3], original);
+
+  Window1::faceMenuHook = [] { return QString("Set to Color"); };
+  palette->Canvas4_MouseDown(0, 5, 5);
+  EXPECT_EQ(messages, QStringList{"This image can not be changed."});
+  EXPECT_EQ(palette->p6SideCube[0], original);
+
+  Window1::colorDialogHook = [](const QColor&) { return std::optional<QColor>(QColor(1, 2, 3)); };
+  palette->Canvas4_MouseDown(4, 5, 5);
+  EXPECT_EQ(palette->p6SideCube[4].size(), QSize(32, 32));
+
+  const QSize viewSize = window->Ozi3DSpace1->size();
+  palette->PushButton28->click();
+  settle();
+  EXPECT_EQ(palette->OPict.size(), viewSize);
+  EXPECT_EQ(frm3DShape::existing(), nullptr);
+  for (int face = 0; face < 6; ++face) {
+    EXPECT_TRUE(palette->p6SideCube[size_t(face)].isNull());
+    EXPECT_FALSE(palette->Canvas4[face]->isEnabled());
+  }
+}
+
+TEST_F(ShapePreviewTest, ConvertWithABoxOffThePictureHandsThePaletteBack) {
+  palette->CreateThisPicture(TestSupport::makePicture(20, 20, [](int, int) { return qRgb(1, 2, 3); }));
+  Dialog1* picture = Dialog1::existing();
+  picture->StartX = 100;
+  picture->oldx = 110;
+  picture->xwidth = 10;
+  palette->RadioIndex = 6;
+  palette->PushButton1->setText("Cancel");
+  palette->BevelButton1->setEnabled(false);
+  palette->Do3DCube();
+  EXPECT_EQ(frm3DShape::existing(), nullptr);
+  EXPECT_FALSE(Module1::IsIn3DMode);
+  EXPECT_EQ(messages.size(), 1);
+  EXPECT_EQ(palette->PushButton1->text(), "Convert");
+  EXPECT_TRUE(palette->BevelButton1->isEnabled());
+}
