@@ -316,6 +316,56 @@ public:
   void _mnuGelButton_Action();
   void _mnu6Side_Action();
 
+  // ---- 3D shapes and the six-sided cube (src/shapes3d/Window1Shapes.cpp) --
+  // Connects the 3D Shapes and cube pages' controls to the handlers below;
+  // the palette's open step runs it (a second run connects nothing twice).
+  void bindShapes3DHandlers();
+  // Convert of effect codes 6 and 14: the selection's box becomes the
+  // texture of the model built in frm3DShape, which takes the picture
+  // window's place.
+  void Do3DCube();
+  // Takes the palette out of 3D mode: chooser and selection tools enabled,
+  // the 3D pages' controls disabled, the cube's face pictures cleared.
+  void Clear3D();
+  // "Apply" of the 3D Shapes and cube pages: the view becomes the document.
+  void PushButton14_Action();
+  void PushButton28_Action();
+  // The 3D Shapes page: nudge buttons (+ and - of Pitch 4/7, Roll 8/9,
+  // Yaw 10/11, Scale 12/13, X 15/16, Y 17/18), light level, background
+  // swatch, backdrop switch, shape pop-up and "3DMF Viewer".
+  void PushButton4_Action();
+  void PushButton7_Action();
+  void PushButton8_Action();
+  void PushButton9_Action();
+  void PushButton10_Action();
+  void PushButton11_Action();
+  void PushButton12_Action();
+  void PushButton13_Action();
+  void PushButton15_Action();
+  void PushButton16_Action();
+  void PushButton17_Action();
+  void PushButton18_Action();
+  void Slider3_ValueChanged();
+  bool Rectangle5_MouseDown(int x, int y);
+  void CheckBox3_Action();
+  void PopupMenu1_Change();
+  void PushButton27_Action();
+  Q_INVOKABLE void _mnuSave3DMF_Action();
+  // The cube page: face wells, face menu, background label and swatch.
+  void Canvas4_Paint(int index, QPainter& graphics);
+  bool Canvas4_MouseDown(int index, int x, int y);
+  void ContextualMenu1_Open();
+  void ContextualMenu1_Action(const QString& item);
+  bool StaticText65_MouseDown(int x, int y);
+  void StaticText65_MouseUp(int x, int y);
+  bool Rectangle15_MouseDown(int x, int y);
+  // Tests: when set, the face menu's choice is taken from here instead of
+  // popping the menu up (empty: dismissed).
+  static inline std::function<QString()> faceMenuHook;
+  // Tests: when set, "Load New Picture" takes its file from here (empty:
+  // cancelled).
+  static inline std::function<QString()> chooseFacePictureFile;
+
 protected:
   explicit Window1(QWidget* parent = nullptr);
   // The first show runs the open step; a close asks Event_CancelClose.
