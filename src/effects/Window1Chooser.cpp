@@ -9,10 +9,7 @@
 #include "effects/ConvertButtonRule.h"
 #include "effects/EffectChooser.h"
 #include "palette/Window1.h"
-#if __has_include("picture/Dialog1.h")
 #include "picture/Dialog1.h"
-#define VOX_HAVE_DIALOG1 1
-#endif
 
 using namespace EffectChooser;
 
@@ -112,7 +109,6 @@ void Window1::DoBevelButtonChange() {
                                                        : QString(rows()[*rowForCode(RadioIndex)].caption));
   BevelButton1->setIconPicture(chooserIcon(RadioIndex));
 
-#ifdef VOX_HAVE_DIALOG1
   if (OpenedPict) {
     if (Dialog1* pictureWindow = Dialog1::existing()) {
       if (CanApply) {
@@ -120,10 +116,9 @@ void Window1::DoBevelButtonChange() {
         pictureWindow->DrawMyRect();
       }
       pictureWindow->myRadioIndex = RadioIndex;
-      pictureWindow->update();
+      pictureWindow->Refresh();
     }
   }
-#endif
 }
 
 void Window1::PopupMenu2_Change() { DoMiscChange(); }

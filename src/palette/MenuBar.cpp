@@ -109,9 +109,6 @@ Menu* Menu::instance() {
 
 Menu::Menu() : QMenuBar(nullptr) {
   setObjectName("Menu");
-  // The program's own bar in the window, also where the platform would
-  // move the quit, preferences and about items into an application menu.
-  setNativeMenuBar(false);
   Untitled1();
   Untitled2();
   Untitled3();

@@ -384,9 +384,14 @@ private:
   void bindPaletteMenus();
   void chooseEffectFromMenu(const char* itemName);
   bool guardedColorChoice(Widgets::ColorRectangle* swatch);
+  // Convert and the Gel Button page (Window1Convert.cpp, Window1Gel.cpp).
+  void bindConvertHandlers();
+  void bindGelPageHandlers();
+  void chooseGelColour(Widgets::ColorRectangle* swatch);
   void applySettings(const PaletteSettings::Values& values);
   PaletteSettings::Values settingsFromControls() const;
   bool opened_ = false;
   bool closing_ = false;
   std::optional<MenuEnabling::State> lastMenuState_;
+  QPointer<QWidget> shortcutsSharedWith_;  // the picture window that has the bar's shortcuts
 };

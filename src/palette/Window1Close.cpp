@@ -8,10 +8,7 @@
 
 #include "app/App.h"
 #include "palette/Window1.h"
-#if __has_include("picture/Dialog1.h")
 #include "picture/Dialog1.h"
-#define VOX_HAVE_DIALOG1 1
-#endif
 #if __has_include("convert/ConvertThread.h")
 #include "convert/ConvertThread.h"
 #define VOX_HAVE_CONVERT_THREAD 1
@@ -29,9 +26,7 @@ void raiseExitNow(ConvertThread* thread) {
 
 // Asks the picture window to close; false when it stayed open.
 bool closePictureWindow() {
-#ifdef VOX_HAVE_DIALOG1
   if (Dialog1* pictureWindow = Dialog1::existing()) return pictureWindow->Close();
-#endif
   return true;
 }
 

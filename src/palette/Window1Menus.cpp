@@ -14,10 +14,7 @@
 #include "effects/EffectChooser.h"
 #include "palette/MenuBar.h"
 #include "palette/Window1.h"
-#if __has_include("picture/Dialog1.h")
 #include "picture/Dialog1.h"
-#define VOX_HAVE_DIALOG1 1
-#endif
 
 namespace {
 
@@ -46,9 +43,7 @@ void updateVisibility(Menu* bar) {
 static bool pictureIsModified(const Window1& palette) {
   if (!palette.OpenedPict) return false;
   if (palette.pictureModified) return palette.pictureModified();
-#ifdef VOX_HAVE_DIALOG1
   if (Dialog1* pictureWindow = Dialog1::existing()) return pictureWindow->isDirty;
-#endif
   return false;
 }
 
@@ -168,6 +163,14 @@ void Window1::Timer1_Action() {
 
   // Shortcuts reach disabled items only if the bar lags behind the state.
   if (!lastMenuState_ || *lastMenuState_ != menuState()) Event_EnableMenuItems();
+
+  // The picture window floats above the palette without a bar of its own;
+  // the bar's shortcuts work there too.
+  Dialog1* pictureWindow = Dialog1::existing();
+  if (pictureWindow && pictureWindow != shortcutsSharedWith_ && MainMenu()) {
+    MainMenu()->shareShortcutsWith(pictureWindow);
+    shortcutsSharedWith_ = pictureWindow;
+  }
 }
 
 // ---- Window commands -----------------------------------------------------

@@ -1,12 +1,12 @@
 // The palette's open step: one column 257 wide, the chooser and the three
 // pop-up menus filled, every setting restored, the chosen effect laid out.
-#include <QFont>
 #include <QShowEvent>
 
 #include "app/Module1.h"
 #include "effects/EffectChooser.h"
 #include "palette/MenuBar.h"
 #include "palette/Window1.h"
+#include "platform/widgets/Fonts.h"
 
 namespace {
 
@@ -74,9 +74,7 @@ void Window1::Event_Open() {
   moveBy(PushButton1, -2);
   moveBy(Canvas3, 9);
   setLeft(15);
-  QFont smaller = CheckBox5->font();
-  smaller.setPointSize(10);
-  CheckBox5->setFont(smaller);
+  CheckBox5->setFont(Widgets::systemFont(10));
   // The stereogram tile well registers the picture file types it accepts
   // in its own open handler.
 }

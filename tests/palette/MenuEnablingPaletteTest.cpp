@@ -9,6 +9,8 @@
 #include "app/iniClass.h"
 #include "palette/MenuBar.h"
 #include "palette/Window1.h"
+#include "picture/Dialog1.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -119,4 +121,15 @@ TEST_F(PaletteTimer, MenuStateFollowsTheTimerAndOpeningAMenu) {
   emit palette->MainMenu()->menu("mnuZoom")->aboutToShow();
   EXPECT_TRUE(enabled(palette, "mnuZoom"));
   EXPECT_TRUE(enabled(palette, "mnuZoomIn"));
+}
+
+TEST_F(PaletteTimer, ThePictureWindowTakesTheBarsShortcuts) {
+  Window1* palette = open();
+  palette->CreateThisPicture(TestSupport::makePicture(20, 20, [](int, int) { return 0xffffffu; }));
+  ASSERT_NE(Dialog1::existing(), nullptr);
+  palette->Timer1_Action();
+  const QList<QAction*> shared = Dialog1::existing()->actions();
+  EXPECT_TRUE(shared.contains(palette->MainMenu()->item("mnuSave")));
+  EXPECT_TRUE(shared.contains(palette->MainMenu()->item("mnuApply")));
+  EXPECT_FALSE(shared.contains(palette->MainMenu()->item("mnuExport")));  // no shortcut
 }

@@ -11,6 +11,9 @@
 #include "app/Module1.h"
 #include "app/iniClass.h"
 #include "palette/Window1.h"
+#include "picture/Dialog1.h"
+#include "picture/Window1Hooks.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -123,4 +126,70 @@ TEST_F(PaletteClose, CancelCloseStartsFromAClearedCancel) {
   palette->HitCancel = true;  // left from an earlier close attempt: cleared first
   EXPECT_FALSE(palette->Event_CancelClose(false));
   EXPECT_FALSE(palette->HitCancel);
+}
+
+// ---- With a document in the picture window ---------------------------------
+
+namespace {
+
+class PaletteCloseWithDocument : public PaletteClose {
+protected:
+  Window1* openWithDocument(bool modified) {
+    Window1* palette = open();
+    palette->CreateThisPicture(TestSupport::makePicture(40, 30, [](int, int) { return 0x336699u; }));
+    EXPECT_TRUE(palette->OpenedPict);
+    if (Dialog1* pictureWindow = Dialog1::existing()) pictureWindow->setModified(modified);
+    Dialog1::savePromptHook = [this] {
+      ++prompts;
+      return answer;
+    };
+    return palette;
+  }
+  void TearDown() override {
+    Dialog1::savePromptHook = nullptr;
+    DocumentDialogs::chooseSaveFile = nullptr;
+  }
+
+  Dialog1::SaveAnswer answer = Dialog1::SaveAnswer::Cancel;
+  int prompts = 0;
+};
+
+}  // namespace
+
+TEST_F(PaletteCloseWithDocument, UnchangedPictureClosesWithoutAPrompt) {
+  Window1* palette = openWithDocument(false);
+  EXPECT_TRUE(palette->close());
+  EXPECT_EQ(prompts, 0);
+  EXPECT_FALSE(palette->OpenedPict);
+  EXPECT_EQ(fileText(), kDefaults);
+}
+
+TEST_F(PaletteCloseWithDocument, CancelInTheSavePromptKeepsEverythingOpen) {
+  Window1* palette = openWithDocument(true);
+  answer = Dialog1::SaveAnswer::Cancel;
+  EXPECT_FALSE(palette->close());
+  EXPECT_EQ(prompts, 1);
+  EXPECT_TRUE(palette->isVisible());
+  EXPECT_TRUE(palette->OpenedPict);
+  EXPECT_TRUE(palette->HitCancel);
+  EXPECT_FALSE(QFile::exists(path()));
+}
+
+TEST_F(PaletteCloseWithDocument, DontSaveClosesThePictureAndQuits) {
+  Window1* palette = openWithDocument(true);
+  answer = Dialog1::SaveAnswer::DontSave;
+  EXPECT_TRUE(palette->close());
+  EXPECT_FALSE(palette->OpenedPict);
+  EXPECT_EQ(fileText(), kDefaults);
+}
+
+TEST_F(PaletteCloseWithDocument, ASaveThatDoesNotHappenCallsTheQuitOff) {
+  Window1* palette = openWithDocument(true);
+  answer = Dialog1::SaveAnswer::Save;
+  DocumentDialogs::chooseSaveFile = [](const QString&) { return QString(); };  // dialog cancelled
+  EXPECT_FALSE(palette->close());
+  EXPECT_TRUE(palette->isVisible());
+  EXPECT_TRUE(palette->OpenedPict);
+  EXPECT_TRUE(Dialog1::existing()->Modified());
+  EXPECT_FALSE(QFile::exists(path()));
 }
