@@ -110,6 +110,7 @@ public:
     std::vector<GroupState> stack(1);
     while (true) {
       skipSpace();
+      skipReferences();
       if (p_ >= end_) break;
       if (*p_ == ')') fail(QStringLiteral("unbalanced brackets: a \")\" closes nothing"));
       readGroupMember(stack, 0);
@@ -169,8 +170,21 @@ private:
     ++p_;
   }
 
+  // A reference to a labelled object ("name>") stands where an object may
+  // stand; the objects it names are read where they are defined.
+  void skipReferences() {
+    while (p_ < end_ && isWordChar(*p_)) {
+      const char* q = p_;
+      while (q < end_ && isWordChar(*q)) ++q;
+      if (q >= end_ || *q != '>') return;
+      p_ = q + 1;
+      skipSpace();
+    }
+  }
+
   bool atClose() {
     skipSpace();
+    skipReferences();
     if (p_ >= end_) fail(QStringLiteral("the text ends before an object's \")\""));
     return *p_ == ')';
   }

@@ -76,6 +76,7 @@ TEST(Reader3DMF, ReadsOtherGeometriesTransformsAndSkipsUnknownObjects) {
        " Container ( AttributeSet ( ) SurfaceUV ( 0 1 ) ) ) )",
        1, 1},
       {"3DMetafile ( 1 6 Normal toc> ) Light ( ) Container ( Camera ( 1 2 ) Foo ( ) )", 0, 0},
+      {"shared> Container ( Triangle ( 0 0 0 1 0 0 0 1 0 ) shared> ) shared>", 1, 1},
   };
   for (const Case& c : cases) {
     const Read3DMFResult result = read(c.text);
