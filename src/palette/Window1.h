@@ -107,8 +107,11 @@ public:
   Q_INVOKABLE void _mnuCopy_Action();
   Q_INVOKABLE void _mnuZoomIn_Action();
   Q_INVOKABLE void _mnuZoomOut_Action();
-  // Selection commands and tools (Window1Selection.cpp). The palette's
-  // layout connects BevelButton2..4 Action and PushButton19 to these.
+  // Selection commands and tools (Window1Selection.cpp).
+  // bindSelectionTools connects BevelButton2..4 and PushButton19 to their
+  // handlers; it runs when the palette first shows and when a picture
+  // window opens.
+  void bindSelectionTools();
   void mSelectAll();
   Q_INVOKABLE void _mnuSelectAll_Action();
   Q_INVOKABLE void _mnuDeselect_Action();

@@ -10,6 +10,7 @@
 
 #include "app/Module1.h"
 #include "app/Resources.h"
+#include "palette/MenuBar.h"
 #include "palette/Window1.h"
 #include "picture/Overlay.h"
 #include "picture/PictureWindowLayout.h"
@@ -139,6 +140,9 @@ Dialog1::Dialog1() : QWidget(nullptr, Qt::Window) {
   Canvas1_Open();
   Timer1->start();
   paletteWindow()->installEventFilter(new PaletteKeyRouter(this));
+  paletteWindow()->bindSelectionTools();
+  // The menu bar's shortcuts work while the picture window is in front.
+  if (Menu* bar = paletteWindow()->MainMenu()) bar->shareShortcutsWith(this);
 }
 
 Dialog1::~Dialog1() {

@@ -3,6 +3,9 @@
 // kept selections (SavedSelection, lastSelection) hold picture coordinates
 // and never share a polygon with the live one.
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include "app/Module1.h"
 #include "app/Resources.h"
 #include "palette/Window1.h"
@@ -32,7 +35,37 @@ void chooseTool(Window1* palette, Widgets::BevelButton* chosen) {
 
 bool inDeformEditor(const Window1* palette) { return Module1::IsIn3DMode && palette->RadioIndex == 9; }
 
+// Binds the tool buttons once the palette shows: an application event
+// filter, installed when the application object is made, that waits for
+// the palette's first show and then leaves.
+class ToolButtonBinder : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched == Window1::existing()) {
+      Window1::existing()->bindSelectionTools();
+      deleteLater();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+void installToolButtonBinder() {
+  QCoreApplication::instance()->installEventFilter(new ToolButtonBinder(QCoreApplication::instance()));
+}
+Q_COREAPP_STARTUP_FUNCTION(installToolButtonBinder)
+
 }  // namespace
+
+void Window1::bindSelectionTools() {
+  // Unique: the picture window binds them too, for palettes never shown.
+  connect(BevelButton2, &Widgets::BevelButton::Action, this, &Window1::BevelButton2_Action, Qt::UniqueConnection);
+  connect(BevelButton3, &Widgets::BevelButton::Action, this, &Window1::BevelButton3_Action, Qt::UniqueConnection);
+  connect(BevelButton4, &Widgets::BevelButton::Action, this, &Window1::BevelButton4_Action, Qt::UniqueConnection);
+  connect(PushButton19, &QPushButton::clicked, this, &Window1::PushButton19_Action, Qt::UniqueConnection);
+}
 
 void Window1::BevelButton2_Action() { chooseTool(this, BevelButton2); }
 void Window1::BevelButton3_Action() { chooseTool(this, BevelButton3); }

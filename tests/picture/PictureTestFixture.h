@@ -43,13 +43,10 @@ protected:
     return Dialog1::existing();
   }
 
-  // Presses a sticky tool button: "Rectangular" 2, "Lasso" 3, "Line Lasso" 4.
+  // Presses a tool button: "Rectangular" 2, "Lasso" 3, "Line Lasso" 4.
   void chooseTool(int number) {
     Widgets::BevelButton* buttons[] = {palette->BevelButton2, palette->BevelButton3, palette->BevelButton4};
-    buttons[number - 2]->setValue(true);
-    if (number == 2) palette->BevelButton2_Action();
-    if (number == 3) palette->BevelButton3_Action();
-    if (number == 4) palette->BevelButton4_Action();
+    QTest::mouseClick(buttons[number - 2], Qt::LeftButton);
   }
   // The selection mask's grey at a canvas pixel (0 selected, 255 not).
   int maskAt(int x, int y) { return view()->LassoPict.mask().constScanLine(y)[x]; }

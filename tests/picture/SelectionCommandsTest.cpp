@@ -7,7 +7,7 @@ TEST_F(PictureWindowTest, SelectAllUnscrolledIsOneAddingPolygonAroundThePicture)
   open(300, 200);
   dragRectangle({10, 10}, {50, 50});
   dragRectangle({20, 20}, {30, 30}, Qt::ControlModifier);
-  palette->PushButton19_Action();
+  QTest::mouseClick(palette->PushButton19, Qt::LeftButton);
   ASSERT_EQ(view()->selections.size(), 1);
   EXPECT_TRUE(view()->selections[0].AddtoSelection);
   EXPECT_EQ(view()->selections[0].PolyPoints, rectangleCorners(0, 0, 300, 200));
