@@ -10,6 +10,7 @@
 #include "model3d/Movement3D.h"
 #include "palette/Window1.h"
 #include "picture/Dialog1.h"
+#include "picture/Window1Hooks.h"
 #include "shapes3d/Module1Shapes.h"
 #include "shapes3d/ShapeModel.h"
 #include "shapes3d/Shapes3D.h"
@@ -155,6 +156,7 @@ void Window1::bindShapes3DHandlers() {
     Canvas4[face]->onMouseDown = [this, face](int x, int y) { return Canvas4_MouseDown(face, x, y); };
   }
   if (ContextualMenu1->actions().isEmpty()) ContextualMenu1_Open();
+  PictureHooks::movement3D = [](const QString& key) { Module1::Movement3D(key); };
   ShapeIndex = std::clamp(PopupMenu1->currentIndex(), 0, ShapeModel::kShapeCount - 1);
 }
 

@@ -59,6 +59,29 @@ TEST_F(ShapePreviewTest, ConvertShowsTheTexturedCubeInThePictureWindowsPlace) {
   EXPECT_EQ(palette->OPict, original);
 }
 
+// Whatever the user's locale, the text is the template with the body in
+// place: header, then one "0x00RRGGBB" line a pixel, each ended by CR.
+TEST_F(ShapePreviewTest, OnePixelPictureGivesItsBodyAndModelText) {
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  palette->ShapeIndex = 3;
+  palette->PBar->setValue(2);
+  Module1::ConvertTo3DMF(TestSupport::makePicture(1, 1, [](int, int) { return qRgb(0xab, 0x05, 0xf0); }));
+  QLocale::setDefault(before);
+
+  frm3DShape* window = frm3DShape::existing();
+  ASSERT_NE(window, nullptr);
+  const QByteArray body = "1 1 4 32 RGB32 BigEndian BigEndian\r0x00AB05F0\r";
+  EXPECT_EQ(window->PixMap, body);
+  QString expected = Resources::tube();
+  expected.replace("<PixMap>", QString::fromLatin1(body));
+  EXPECT_EQ(Module1::Stored3DMF, expected);
+  EXPECT_FALSE(window->isVisible()) << "the set-up shows it";
+  EXPECT_EQ(window->Ozi3DSpace1->Objects()->members().back(), window->Obj3D);
+  EXPECT_EQ(window->Obj3D->TrimeshCount() > 0, true);
+  EXPECT_EQ(palette->PBar->value(), 0);
+}
+
 TEST_F(ShapePreviewTest, KeysTurnTheShapeFromEitherWindowAndEscapeLeavesThePictureAlone) {
   frm3DShape* window = startPreview(6);
   ASSERT_NE(window, nullptr);
