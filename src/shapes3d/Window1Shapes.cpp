@@ -211,8 +211,9 @@ void Window1::Do3DCube() {
   } else {
     setAllEnabled(shapePageControls(*this), true);
     BevelButton1->setEnabled(false);
-    PushButton1->setEnabled(true);
   }
+  // "Cancel" must be at hand whether or not the palette's timer runs.
+  PushButton1->setEnabled(true);
 }
 
 void Window1::Clear3D() {

@@ -142,6 +142,27 @@ TEST_F(ShapePreviewTest, ApplyPutsTheRenderedViewIntoThePictureWithUndo) {
   EXPECT_EQ(palette->OPict, render);
 }
 
+TEST_F(ShapePreviewTest, ViewerHidesTheShapeWindowAndApplyStillTakesTheView) {
+  frm3DShape* window = startPreview(6);
+  ASSERT_NE(window, nullptr);
+  int viewerShown = 0;
+  Shapes3D::showViewer = [&] { ++viewerShown; };
+  palette->PushButton27->click();
+  Shapes3D::showViewer = nullptr;
+  EXPECT_EQ(viewerShown, 1);
+  EXPECT_TRUE(Module1::UseStored3DMF);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(Module1::IsIn3DMode);
+  Module1::UseStored3DMF = false;
+
+  const Picture render = window->Ozi3DSpace1->GetPicture();
+  palette->PushButton14->click();
+  settle();
+  EXPECT_EQ(frm3DShape::existing(), nullptr);
+  EXPECT_EQ(palette->OPict, render);
+  EXPECT_GT(pixelsNotSky(palette->OPict), 100);
+}
+
 TEST_F(ShapePreviewTest, ApplyThatCannotRenderChangesNothingAndStaysIn3DMode) {
   frm3DShape* window = startPreview(6);
   ASSERT_NE(window, nullptr);
@@ -194,6 +215,12 @@ TEST_F(ShapePreviewTest, PageHandlersNudgeLightAndSwitchTheShape) {
   palette->Slider3->setValue(0);
   EXPECT_EQ(window->Ozi3DSpace1->AmbientLight(), 0);
   EXPECT_EQ(window->Ozi3DSpace1->FloodLight(), 0);
+
+  Window1::colorDialogHook = [](const QColor&) { return std::optional<QColor>(QColor(0, 0, 0)); };
+  ASSERT_FALSE(palette->Rectangle5_MouseDown(1, 1));
+  EXPECT_EQ(palette->Rectangle5->FillColor(), QColor(0, 0, 0));
+  EXPECT_EQ(window->Ozi3DSpace1->SkyColor(), 0u);
+  EXPECT_EQ(window->Ozi3DSpace1->frame().row(0)[0], 0xff000000u);
 
   palette->PushButton4->click();
   const Vector3D place = cube->Position;
