@@ -82,6 +82,26 @@ TEST_F(ShapePreviewTest, OnePixelPictureGivesItsBodyAndModelText) {
   EXPECT_EQ(palette->PBar->value(), 0);
 }
 
+TEST_F(ShapePreviewTest, TextureIsTheBoxAtTheScrolledPlace) {
+  palette->CreateThisPicture(TestSupport::makePicture(400, 300, [](int x, int y) { return qRgb(x % 256, y, 7); }));
+  Dialog1* picture = Dialog1::existing();
+  picture->setMaximumSize(116, 116);
+  picture->resize(116, 116);
+  picture->ResetScrollBars();
+  picture->ScrollBar1->setValue(50);
+  picture->ScrollBar2->setValue(20);
+  picture->StartX = 3;
+  picture->StartY = 4;
+  picture->oldx = 39;
+  picture->oldy = 22;
+  picture->xwidth = 36;
+  picture->yheight = 18;
+  palette->RadioIndex = 6;
+  palette->Do3DCube();
+  ASSERT_NE(frm3DShape::existing(), nullptr);
+  EXPECT_EQ(frm3DShape::existing()->PixMap, TextureText::PixMapBody(palette->OPict.copy(QRect(53, 24, 37, 19))));
+}
+
 TEST_F(ShapePreviewTest, KeysTurnTheShapeFromEitherWindowAndEscapeLeavesThePictureAlone) {
   frm3DShape* window = startPreview(6);
   ASSERT_NE(window, nullptr);
