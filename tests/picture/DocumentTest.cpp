@@ -269,6 +269,33 @@ TEST_F(DocumentTest, ZoomingNeverChangesWhatIsSavedOrCropped) {
   EXPECT_EQ(palette->OPict.size(), QSize(11, 6));
 }
 
+TEST_F(DocumentTest, ExportWritesTheChosenFormatAndIsNoSave) {
+  const Picture picture = sample(30, 20);
+  palette->CreateThisPicture(picture);
+  view()->setModified(true);
+  palette->CanSave = true;
+  DocumentDialogs::chooseExportFile = [&](const QString&) { return file("out.png"); };
+  palette->_mnuExport_Action();
+  EXPECT_EQ(Picture(QImage(file("out.png"))), picture);
+  EXPECT_TRUE(palette->CanSave);
+  EXPECT_TRUE(view()->Modified());
+  EXPECT_EQ(palette->LastName, "Untitled");
+  DocumentDialogs::chooseExportFile = [&](const QString&) { return file("out.pict"); };
+  palette->_mnuExport_Action();
+  QString error;
+  EXPECT_EQ(PictureFiles::open(file("out.pict"), &error), picture);
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(DocumentTest, ZoomInTooLargeToAllocateSaysSoAndChangesNothing) {
+  const Picture picture = sample(16000, 1);
+  palette->CreateThisPicture(picture);
+  palette->_mnuZoomIn_Action();
+  EXPECT_EQ(messages, QStringList{"Unable to allocate the required memory."});
+  EXPECT_FALSE(palette->ZoomedIn);
+  EXPECT_EQ(palette->OPict.size(), QSize(16000, 1));
+}
+
 class NewPictureCommand : public DocumentTest {
 protected:
   // The dialog answers with a blank picture of size, or is closed.
