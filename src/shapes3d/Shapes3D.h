@@ -2,8 +2,12 @@
 // Pieces the 3D Shapes and six-sided cube previews share between the palette
 // handlers, the shape window and the keys.
 
+#include <QColor>
 #include <QString>
 #include <functional>
+#include <optional>
+
+class QWidget;
 
 namespace Shapes3D {
 
@@ -21,6 +25,10 @@ void EndPreview();
 // preview still open) when the view gives no picture or the undo copy
 // cannot be stored.
 bool ApplyPreview();
+
+// The colour dialog of the pages' swatches (Window1::colorDialogHook in
+// tests): the chosen colour, or nothing when the user cancelled.
+std::optional<QColor> ChooseColor(QWidget* parent, const QColor& start, const QString& prompt);
 
 // Save 3DMF's file dialog (proposed name in, chosen path out, empty for
 // Cancel). Tests answer here instead of the dialog.

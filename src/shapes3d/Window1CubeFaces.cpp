@@ -1,7 +1,6 @@
 // The six-sided cube's page: the six face wells, the face menu that changes
 // one face on the well and on the cube at once, and the cube window's
 // background colour.
-#include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
@@ -10,6 +9,7 @@
 #include "palette/Window1.h"
 #include "platform/PictureFiles.h"
 #include "shapes3d/CubeFaces.h"
+#include "shapes3d/Shapes3D.h"
 #include "shapes3d/frm3DShape.h"
 
 namespace {
@@ -17,13 +17,6 @@ namespace {
 // Face 0 keeps the selection's own picture and colour.
 bool faceRefuses(int face, const QString& item) {
   return face == 0 && (item == "Load New Picture" || item == "Set to Color");
-}
-
-std::optional<QColor> chooseColor(Window1* parent, const QColor& start, const QString& prompt) {
-  if (Window1::colorDialogHook) return Window1::colorDialogHook(start);
-  const QColor picked = QColorDialog::getColor(start, parent, prompt);
-  if (!picked.isValid()) return std::nullopt;
-  return picked;
 }
 
 void setSky(QRgb colour) {
@@ -106,7 +99,7 @@ void Window1::ContextualMenu1_Action(const QString& item) {
     picture = CubeFaces::Greyscale(picture);
     texture = picture;
   } else if (item == "Set to Color") {
-    const std::optional<QColor> chosen = chooseColor(this, Qt::black, "Select a Color");
+    const std::optional<QColor> chosen = Shapes3D::ChooseColor(this, Qt::black, "Select a Color");
     if (!chosen) return;
     picture = CubeFaces::Plain(chosen->rgb());
     texture = picture;
@@ -126,7 +119,7 @@ void Window1::StaticText65_MouseUp(int, int) {
 }
 
 bool Window1::Rectangle15_MouseDown(int, int) {
-  const std::optional<QColor> chosen = chooseColor(this, Rectangle15->FillColor(), "Select Background Color");
+  const std::optional<QColor> chosen = Shapes3D::ChooseColor(this, Rectangle15->FillColor(), "Select Background Color");
   if (!chosen) return false;
   Rectangle15->setFillColor(*chosen);
   setSky(chosen->rgb());

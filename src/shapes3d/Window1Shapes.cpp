@@ -56,13 +56,6 @@ void nudge(Window1& w, Nudge row, int sign) {
   window->Ozi3DSpace1->Update();
 }
 
-std::optional<QColor> chooseColor(Window1* parent, const QColor& start, const QString& prompt) {
-  if (Window1::colorDialogHook) return Window1::colorDialogHook(start);
-  const QColor picked = QColorDialog::getColor(start, parent, prompt);
-  if (!picked.isValid()) return std::nullopt;
-  return picked;
-}
-
 }  // namespace
 
 namespace Shapes3D {
@@ -76,6 +69,13 @@ QString ShapeTemplate(int shapeIndex) {
     case 4: return Resources::ball2();
     default: return QString();
   }
+}
+
+std::optional<QColor> ChooseColor(QWidget* parent, const QColor& start, const QString& prompt) {
+  if (Window1::colorDialogHook) return Window1::colorDialogHook(start);
+  const QColor picked = QColorDialog::getColor(start, parent, prompt);
+  if (!picked.isValid()) return std::nullopt;
+  return picked;
 }
 
 void EndPreview() {
@@ -100,7 +100,8 @@ bool ApplyPreview() {
   window->update();
   const Picture snapshot = view->GetPicture();
   if (snapshot.isNull() || snapshot.Width() < 1 || snapshot.Height() < 1) {
-    Module1::ShowMessageBox("The 3D view could not be turned into a picture. Make the window smaller and try again.", 2);
+    Module1::ShowMessageBox(
+        "The 3D view could not be turned into a picture. Make the window smaller and try again.", 2);
     return false;
   }
   if (!Module1::SetKeepPicture(w->OPict)) return false;
@@ -265,7 +266,7 @@ void Window1::Slider3_ValueChanged() {
 }
 
 bool Window1::Rectangle5_MouseDown(int, int) {
-  const std::optional<QColor> chosen = chooseColor(this, Rectangle5->FillColor(), "Select Background Color");
+  const std::optional<QColor> chosen = Shapes3D::ChooseColor(this, Rectangle5->FillColor(), "Select Background Color");
   if (!chosen) return false;
   Rectangle5->setFillColor(*chosen);
   frm3DShape* window = frm3DShape::existing();
