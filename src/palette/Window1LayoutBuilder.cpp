@@ -25,6 +25,7 @@ void LayoutBuilder::place(QWidget* control, const char* name, QWidget* in, QRect
   const QPoint origin = in == root_ ? QPoint() : in->mapTo(root_, QPoint());
   control->setGeometry(box.translated(-origin));
   control->setFont(fontFor(flags));
+  Widgets::followFrameworkTextSizes(control);
   control->setEnabled(!(flags & Off));
   control->setVisible(!(flags & Hidden));
 }

@@ -500,6 +500,20 @@ TEST(PaletteLayout, FontsFollowTheTables) {
   EXPECT_TRUE(palette->StaticText1->alignment() & Qt::AlignLeft);
 }
 
+// Code that gives a control a text size means the framework's size.
+TEST(PaletteLayout, TextSizesSetLaterAreFrameworkSizes) {
+  Window1* palette = Window1::instance();
+  QFont font = palette->CheckBox5->font();
+  font.setPointSize(12);
+  palette->CheckBox5->setFont(font);
+  EXPECT_EQ(palette->CheckBox5->font().pixelSize(), 12);
+  EXPECT_LE(palette->CheckBox5->sizeHint().width(), palette->CheckBox5->width());
+  font = palette->StaticText1->font();
+  font.setPointSize(10);
+  palette->StaticText1->setFont(font);
+  EXPECT_EQ(palette->StaticText1->font().pixelSize(), 10);
+}
+
 // A caption no wider than its box: nothing is cut off at its right end.
 TEST(PaletteLayout, CaptionsFitTheirBoxes) {
   Window1* palette = Window1::instance();

@@ -1,5 +1,8 @@
 #include "platform/widgets/Fonts.h"
 
+#include <QCheckBox>
+#include <QEvent>
+#include <QRadioButton>
 #include <QStringList>
 #include <QWidget>
 
@@ -8,6 +11,29 @@ namespace {
 // The standard size of controls and the small system font, in pixels.
 constexpr int kStandardSize = 13;
 constexpr int kSmallSystemSize = 11;
+
+class FrameworkTextSizes : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::FontChange || adjusting_) return false;
+    // The adjustments below change the font again.
+    adjusting_ = true;
+    auto* control = static_cast<QWidget*>(watched);
+    QFont font = control->font();
+    if (font.pixelSize() <= 0 && font.pointSizeF() > 0) {
+      font.setPixelSize(qRound(font.pointSizeF()));
+      control->setFont(font);
+    }
+    if (qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control))
+      fitCaptionToWidth(control);
+    adjusting_ = false;
+    return false;
+  }
+
+private:
+  bool adjusting_ = false;
+};
 
 QFont baseFont() {
   QFont font;
@@ -32,12 +58,18 @@ void fitCaptionToWidth(QWidget* control) {
   if (control->sizeHint().width() <= control->width()) return;
   // The narrow face of the same font first, then smaller sizes.
   QFont font = control->font();
+  if (font.pixelSize() <= 0) return;  // sizes here are pixels
   font.setFamilies(QStringList{"Liberation Sans Narrow", "DejaVu Sans Condensed"});
   control->setFont(font);
   while (control->sizeHint().width() > control->width() && font.pixelSize() > kSmallestSize) {
     font.setPixelSize(font.pixelSize() - 1);
     control->setFont(font);
   }
+}
+
+void followFrameworkTextSizes(QWidget* control) {
+  static FrameworkTextSizes* const filter = new FrameworkTextSizes();
+  control->installEventFilter(filter);
 }
 
 }  // namespace Widgets

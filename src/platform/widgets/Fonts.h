@@ -19,4 +19,10 @@ QFont smallSystemFont();
 // a time (to 9 at least) until its caption fits its width.
 void fitCaptionToWidth(QWidget* control);
 
+// Keeps a control to the framework's sizes from then on: a font later given
+// a point size shows that many pixels (code that sets a control's text size
+// to 10 means the framework's 10), and a check box's or radio button's
+// caption is fitted to its width again.
+void followFrameworkTextSizes(QWidget* control);
+
 }  // namespace Widgets
