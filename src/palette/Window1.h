@@ -396,5 +396,4 @@ private:
   bool opened_ = false;
   bool closing_ = false;
   std::optional<MenuEnabling::State> lastMenuState_;
-  QPointer<QWidget> shortcutsSharedWith_;  // the picture window that has the bar's shortcuts
 };

@@ -7,21 +7,14 @@
 #include <QTimer>
 
 #include "app/App.h"
+#include "convert/ConvertThread.h"
 #include "palette/Window1.h"
 #include "picture/Dialog1.h"
-#if __has_include("convert/ConvertThread.h")
-#include "convert/ConvertThread.h"
-#define VOX_HAVE_CONVERT_THREAD 1
-#endif
 
 namespace {
 
 void raiseExitNow(ConvertThread* thread) {
-#ifdef VOX_HAVE_CONVERT_THREAD
   if (thread) thread->ExitNow = true;
-#else
-  (void)thread;
-#endif
 }
 
 // Asks the picture window to close; false when it stayed open.

@@ -163,14 +163,6 @@ void Window1::Timer1_Action() {
 
   // Shortcuts reach disabled items only if the bar lags behind the state.
   if (!lastMenuState_ || *lastMenuState_ != menuState()) Event_EnableMenuItems();
-
-  // The picture window floats above the palette without a bar of its own;
-  // the bar's shortcuts work there too.
-  Dialog1* pictureWindow = Dialog1::existing();
-  if (pictureWindow && pictureWindow != shortcutsSharedWith_ && MainMenu()) {
-    MainMenu()->shareShortcutsWith(pictureWindow);
-    shortcutsSharedWith_ = pictureWindow;
-  }
 }
 
 // ---- Window commands -----------------------------------------------------

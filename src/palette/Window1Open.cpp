@@ -47,6 +47,7 @@ void Window1::bindBehaviourHandlers() {
   Canvas2->onMouseDown = [this](int x, int y) { return Canvas2_MouseDown(x, y); };
   Canvas2->onMouseUp = [this](int x, int y) { Canvas2_MouseUp(x, y); };
   Canvas2->onMouseEnter = [this] { Canvas2_MouseEnter(); };
+  bindShapes3DHandlers();
 }
 
 void Window1::Event_Open() {

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 
+#include "app/AboutBox.h"
 #include "app/Module1.h"
 #include "app/iniClass.h"
 #include "palette/MenuBar.h"
@@ -156,4 +157,15 @@ TEST_F(PaletteMenus, SwatchesShareOneGuardAgainstASecondColourDialog) {
   EXPECT_EQ(dialogs, 2);
   EXPECT_EQ(palette->Rectangle7->FillColor(), QColor(255, 255, 255));
   Window1::colorDialogHook = nullptr;
+}
+
+TEST_F(PaletteMenus, AboutShowsTheOneAboutWindow) {
+  Window1* palette = open();
+  choose(palette, "mnuAbout");
+  AboutBox* about = AboutBox::existing();
+  ASSERT_NE(about, nullptr);
+  EXPECT_TRUE(about->isVisible());
+  choose(palette, "mnuAbout");
+  EXPECT_EQ(AboutBox::existing(), about);
+  about->hide();
 }

@@ -3,6 +3,7 @@
 // picture window calls off writes nothing.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 
 #include "app/Module1.h"
 #include "app/iniClass.h"
+#include "palette/MenuBar.h"
 #include "palette/Window1.h"
 #include "picture/Dialog1.h"
 #include "picture/Window1Hooks.h"
@@ -192,4 +194,18 @@ TEST_F(PaletteCloseWithDocument, ASaveThatDoesNotHappenCallsTheQuitOff) {
   EXPECT_TRUE(palette->OpenedPict);
   EXPECT_TRUE(Dialog1::existing()->Modified());
   EXPECT_FALSE(QFile::exists(path()));
+}
+
+TEST_F(PaletteCloseWithDocument, QuitGoesThroughTheSameCloseAndCanBeCalledOff) {
+  Window1* palette = openWithDocument(true);
+  QAction* quit = palette->MainMenu()->item("FileQuit");
+  answer = Dialog1::SaveAnswer::Cancel;
+  quit->trigger();
+  EXPECT_TRUE(palette->isVisible());
+  EXPECT_FALSE(QFile::exists(path()));
+
+  answer = Dialog1::SaveAnswer::DontSave;
+  quit->trigger();
+  EXPECT_FALSE(palette->isVisible());
+  EXPECT_EQ(fileText(), kDefaults);
 }
