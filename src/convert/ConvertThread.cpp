@@ -34,22 +34,6 @@ Picture workCopy(const Picture& document) {
   return copy;
 }
 
-// The selection mask at the document's size: 0 selected, 255 not. Parts the
-// run's mask does not cover count as not selected.
-QImage maskAtSize(const QImage& mask, QSize size) {
-  if (mask.size() == size && mask.format() == QImage::Format_Grayscale8) return mask;
-  QImage fitted(size, QImage::Format_Grayscale8);
-  if (fitted.isNull()) return fitted;
-  fitted.fill(255);
-  if (!mask.isNull()) {
-    const QImage grey = mask.convertToFormat(QImage::Format_Grayscale8);
-    const int width = std::min(size.width(), grey.width());
-    for (int y = 0; y < std::min(size.height(), grey.height()); ++y)
-      std::copy_n(grey.constScanLine(y), width, fitted.scanLine(y));
-  }
-  return fitted;
-}
-
 }  // namespace
 
 ConvertThread::ConvertThread(ConvertInputs inputs, QObject* parent)
@@ -131,13 +115,11 @@ void ConvertThread::runBranch() {
     result_ = work.B;
   } else {
     result_ = workCopy(document);
-    const QImage mask = maskAtSize(settings.selectionMask, document.size());
-    if (result_.isNull() || mask.isNull()) {
-      result_ = Picture();
+    if (result_.isNull()) {
       ending_ = Ending::OutOfMemory;
       return;
     }
-    result_.drawPictureThroughMask(work.B, mask, 0, 0);
+    ::writeBack(result_, work.B, settings.selectionMask, outcome.writeBack);
   }
   ending_ = Ending::Finished;
 }

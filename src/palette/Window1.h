@@ -45,6 +45,7 @@ class QShowEvent;
 class QUrl;
 namespace PaletteSettings { struct Values; }
 class QPainter;
+struct GelButtonSettings;
 
 class Window1 : public QMainWindow {
   Q_OBJECT
@@ -318,6 +319,49 @@ public:
   void _mnuBWCutout_Action();
   void _mnuGelButton_Action();
   void _mnu6Side_Action();
+
+  // ---- Convert and the gel button page (src/effects/Window1Convert.cpp,
+  //      Window1Gel.cpp) --------------------------------------------------------
+  // Starts the chosen effect: the conversion thread for the 2D effects.
+  // Does nothing while PushButton1 is disabled or a run is still ending.
+  void Convert();
+  // "Convert" runs Convert; "Cancel" raises the thread's ExitNow and
+  // returns the button to "Convert" at once.
+  void PushButton1_Action();
+  Q_INVOKABLE void _mnuApply_Action();
+  // The chooser and the settings groups off for a thread run, and back on.
+  void DisableInterface();
+  void EnableInterface();
+  // The Gel Button page's settings.
+  GelButtonSettings gelButtonSettings() const;
+  // With a target: the document, then the button at (Slider25, Slider26),
+  // drawn into it. Without: redraws the preview on the picture view.
+  void DrawButton(Picture* target = nullptr);
+  // Draws the caption onto the button picture and returns it.
+  Picture& DrawButtonText(Picture& button);
+  // The Gel Button page's change handlers: each redraws the preview.
+  void Slider15_ValueChanged();
+  void Slider16_ValueChanged();
+  void Slider17_ValueChanged();
+  void Slider18_ValueChanged();
+  void Slider19_ValueChanged();
+  void Slider20_ValueChanged();
+  void Slider21_ValueChanged();
+  void Slider22_ValueChanged();
+  void Slider23_ValueChanged();
+  void Slider24_ValueChanged();
+  void Slider25_ValueChanged();
+  void Slider26_ValueChanged();
+  void PopupMenu4_Change();
+  void PopupMenu5_Change();
+  void CheckBox6_Action();
+  void CheckBox7_Action();
+  void EditField6_TextChange();
+  // The button and caption colour swatches: a click opens the colour dialog.
+  bool Rectangle11_MouseDown(int x, int y);
+  void Rectangle11_MouseUp(int x, int y);
+  bool Rectangle12_MouseDown(int x, int y);
+  void Rectangle12_MouseUp(int x, int y);
 
   // ---- 3D shapes and the six-sided cube (src/shapes3d/Window1Shapes.cpp) --
   // Connects the 3D Shapes and cube pages' controls to the handlers below;

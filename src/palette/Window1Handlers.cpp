@@ -13,4 +13,6 @@
 
 void Window1::bindHandlers() {
   Canvas3->onPaint = [this](QPainter& graphics) { Canvas3_Paint(graphics); };
+  bindConvertHandlers();
+  bindGelPageHandlers();
 }

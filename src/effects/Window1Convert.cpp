@@ -1,0 +1,170 @@
+// Convert and the Convert/Cancel button: the palette hands the chosen effect
+// to the conversion thread (or to an effect's 3D window), takes the palette's
+// settings away from the user while the thread runs and gives them back.
+#include <array>
+
+#include "app/Module1.h"
+#include "convert/ConvertThread.h"
+#include "effects/TypedNumber.h"
+#include "palette/Window1.h"
+#include "picture/Dialog1.h"
+#include "picture/SelectionGeometry.h"
+#include "picture/Window1Hooks.h"
+
+namespace {
+
+// Effects whose window this program does not have yet.
+QString unavailableEffect(int code) {
+  switch (code) {
+    case 6: return "3D Shapes";
+    case 14: return "6 Sided 3D Cube";
+    case 9: return "3D Deform";
+    case 10: return "Animated Flag";
+    case 11: return "3D Text";
+    default: return QString();
+  }
+}
+
+QRgb colourOf(const Widgets::ColorRectangle* swatch) { return swatch->FillColor().rgb() & 0x00ffffffu; }
+
+// Every palette value a branch reads, taken while the palette is still
+// enabled: the run then computes from this copy alone.
+ConvertSettings settingsSnapshot(const Window1& palette, const Dialog1& view) {
+  ConvertSettings settings;
+  settings.box = view.clippedBox(QPoint(0, 0));
+  settings.selectionMask = view.LassoPict.mask();
+  settings.selection = view.selections;
+
+  settings.xOffset = palette.Slider1->value();
+  settings.yOffset = palette.Slider2->value();
+  settings.glassesYellowBlue = palette.CheckBox9->isChecked();
+  settings.twoFrameYellowBlue = palette.CheckBox8->isChecked();
+  settings.depthMapYellowBlue = palette.CheckBox10->isChecked();
+  settings.depth = palette.Slider29->value();
+  settings.secondFrame = Module1::g2Full;
+  settings.depthMap = Module1::g15Full;
+
+  settings.dropShadow.opacity = TypedNumber::leadingInteger(palette.EditField1->text());
+  settings.dropShadow.angle = TypedNumber::leadingNumber(palette.EditField2->text());
+  settings.dropShadow.distance = TypedNumber::leadingInteger(palette.EditField3->text());
+  settings.dropShadow.blur = TypedNumber::leadingInteger(palette.EditField4->text());
+  settings.dropShadow.border = palette.CheckBox1->isChecked();
+
+  settings.filterIndex = palette.PopupMenu2->currentIndex();
+  settings.mosaic.blockWidth = palette.Slider7->value();
+  settings.mosaic.blockHeight = palette.Slider6->value();
+  settings.diffuse.spreadX = palette.Slider9->value();
+  settings.diffuse.spreadY = palette.Slider8->value();
+  settings.fill.colour = colourOf(palette.Rectangle6);
+  settings.fill.opacity = palette.Slider4->value();
+  settings.gradient.startColour = colourOf(palette.Rectangle7);
+  settings.gradient.endColour = colourOf(palette.Rectangle8);
+  settings.gradient.opacity = palette.Slider5->value();
+  settings.gradient.vertical = palette.RadioButton1[0]->isChecked();
+
+  settings.turnRow = palette.PopupMenu3->currentIndex();
+  return settings;
+}
+
+// What a thread run takes away from the user, in the order it is taken:
+// every settings group and the chooser. GroupBox1 (progress bar, the
+// Convert/Cancel button, help) stays usable.
+std::array<QWidget*, 10> interfaceControls(const Window1& palette) {
+  return {palette.GroupBox2, palette.GroupBox3, palette.GroupBox4, palette.GroupBox5,
+          palette.GroupBox6, palette.GroupBox7, palette.GroupBox8, palette.GroupBox9,
+          palette.GroupBox10, palette.BevelButton1};
+}
+
+void stopConversion() {
+  if (Window1* palette = Window1::existing())
+    if (palette->myThread) palette->myThread->ExitNow = true;
+}
+
+}  // namespace
+
+void Window1::bindConvertHandlers() {
+  connect(PushButton1, &QPushButton::clicked, this, &Window1::PushButton1_Action);
+  PictureHooks::stopConversion = stopConversion;
+}
+
+void Window1::PushButton1_Action() {
+  if (PushButton1->text() == "Convert") {
+    Convert();
+    return;
+  }
+  if (myThread) myThread->ExitNow = true;
+  PushButton1->setText("Convert");
+  CanApply = false;
+  didDrag = false;
+  // Any other code: the thread finishes the cancel when it stops.
+}
+
+void Window1::_mnuApply_Action() { Convert(); }
+
+void Window1::Convert() {
+  if (!PushButton1->isEnabled()) return;
+  // After a Cancel the caption reads "Convert" at once, but the cancelled
+  // run may still be winding down; a second run must not start beside it.
+  if (ThreadIsRunning) return;
+  Dialog1* view = Dialog1::existing();
+  if (!OpenedPict || OPict.isNull() || !view) return;
+  if (RadioIndex == 5 && (OPict.Width() != Module1::g2Full.Width() || OPict.Height() != Module1::g2Full.Height())) {
+    Module1::ShowMessageBox("The two frames must be the same size.", 0);
+    return;
+  }
+  if (const QString name = unavailableEffect(RadioIndex); !name.isEmpty()) {
+    Module1::ShowMessageBox("The effect \"" + name + "\" is not available in this version.", 0);
+    return;
+  }
+  PushButton1->setText("Cancel");
+
+  auto step = [this](int value) {
+    PBar->setValue(value);
+    PBar->Refresh();
+  };
+  PBar->setMaximum(5);
+  step(1);
+  const QPoint scroll = view->scrollOffset();
+  lastSelection = SelectionGeometry::shifted(view->selections, scroll.x(), scroll.y());
+  HaveLastSelection = true;
+  step(2);
+  // The run works in picture coordinates; the polygons stay there (the
+  // picture window leaves them alone while the thread runs).
+  SelectionGeometry::move(view->selections, scroll.x(), scroll.y());
+  step(3);
+  view->setMaxMin();
+  view->CreateBigLassoPict();
+  step(4);
+  didDrag = false;
+  Module1::SetKeepPicture(OPict);
+  PBar->setMaximum(view->xwidth);
+  step(5);
+  step(0);
+
+  ConvertInputs inputs;
+  inputs.effectCode = RadioIndex;
+  inputs.document = OPict;
+  inputs.documentWasModified = view->Modified();
+  inputs.settings = settingsSnapshot(*this, *view);
+  inputs.gelButton = gelButtonSettings();
+
+  // The previous run has ended (ThreadIsRunning is false), its end included.
+  delete myThread;
+  myThread = new ConvertThread(std::move(inputs), this);
+  connect(myThread, &ConvertThread::progress, this, [this](int value, int maximum) {
+    PBar->setMaximum(maximum);
+    PBar->setValue(value);
+  }, Qt::QueuedConnection);
+  DisableInterface();
+  ThreadIsRunning = true;
+  myThread->ExitNow = false;
+  myThread->start();
+}
+
+void Window1::DisableInterface() {
+  for (QWidget* control : interfaceControls(*this)) control->setEnabled(false);
+}
+
+void Window1::EnableInterface() {
+  for (QWidget* control : interfaceControls(*this)) control->setEnabled(true);
+}
