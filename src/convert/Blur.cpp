@@ -17,8 +17,9 @@
 
 namespace {
 
-// (sum + 4) / 9 for sums up to 2295, as a high-half multiply.
-inline uint16_t roundedNinth(unsigned sum) { return uint16_t(((sum + 4) * 7282u) >> 16); }
+// (sum + 4) / 9 for sums up to 2295, as the high half of a 16-bit multiply
+// (kept in 16 bits so the loop vectorises to one multiply per eight).
+inline uint16_t roundedNinth(uint16_t sum) { return uint16_t((uint32_t(uint16_t(sum + 4)) * 7282u) >> 16); }
 
 }  // namespace
 
@@ -66,7 +67,7 @@ bool blur(const Picture& source, Picture& destination, const QRect& box, EffectR
       const uint16_t* pc = c->data();
       const uint16_t* pb = b->data();
       uint16_t* po = out->data();
-      for (int i = 0; i < count; ++i) po[i] = roundedNinth(unsigned(pa[i]) + pc[i] + pb[i]);
+      for (int i = 0; i < count; ++i) po[i] = roundedNinth(uint16_t(pa[i] + pc[i] + pb[i]));
     }
     joinChannels(result.red.data(), result.green.data(), result.blue.data(), count,
                  destination.row(y) + left);

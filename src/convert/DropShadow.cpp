@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -36,6 +37,13 @@ struct ShapeRuns {
   bool partial = false;
 };
 
+// Whether the 8 bytes from at all equal value (0 or 255).
+inline bool eightEqual(const uchar* at, uchar value) {
+  quint64 word;
+  std::memcpy(&word, at, 8);
+  return word == (value ? ~quint64(0) : quint64(0));
+}
+
 ShapeRuns shapeRuns(const QImage& mask, int width, int height) {
   ShapeRuns shape;
   shape.rows.resize(height);
@@ -46,11 +54,15 @@ ShapeRuns shapeRuns(const QImage& mask, int width, int height) {
     auto& runs = shape.rows[y];
     for (int x = 0; x < columns;) {
       if (line[x] != 0) {
-        shape.partial |= line[x] != 255;
-        ++x;
+        while (x + 8 <= columns && eightEqual(line + x, 255)) x += 8;
+        if (x < columns && line[x] != 0) {
+          shape.partial |= line[x] != 255;
+          ++x;
+        }
         continue;
       }
       const int start = x;
+      while (x + 8 <= columns && eightEqual(line + x, 0)) x += 8;
       while (x < columns && line[x] == 0) ++x;
       runs.push_back({start, x - 1});
     }
@@ -109,10 +121,9 @@ bool blurLayer(QImage& layer, int blurSize, EffectRun& run) {
   std::vector<int> columnSums(width + 2 * pad, side * 255);
   int* columns = columnSums.data() + pad;
   auto rowAt = [&](int y) { return y >= 0 && y < height ? before.constScanLine(y) : nullptr; };
-  for (int x = 0; x < width; ++x) {
-    int sum = 0;
-    for (int j = low; j <= high; ++j) sum += rowAt(j) ? rowAt(j)[x] : 255;
-    columns[x] = sum;
+  for (int j = low; j <= high; ++j) {
+    const uchar* line = rowAt(j);
+    for (int x = 0; x < width; ++x) columns[x] += (line ? line[x] : 255) - 255;
   }
   return forEachRow(run, 0, height - 1, [&](int y) {
     uchar* out = layer.scanLine(y);
@@ -122,10 +133,11 @@ bool blurLayer(QImage& layer, int blurSize, EffectRun& run) {
       out[x] = roundedMean[sum];
       sum += columns[x + high + 1] - columns[x + low];
     }
-    const uchar* leaving = rowAt(y + low);
-    const uchar* entering = rowAt(y + high + 1);
-    for (int x = 0; x < width; ++x)
-      columns[x] += (entering ? entering[x] : 255) - (leaving ? leaving[x] : 255);
+    // Outside the picture a row reads 255.
+    if (const uchar* leaving = rowAt(y + low))
+      for (int x = 0; x < width; ++x) columns[x] -= leaving[x] - 255;
+    if (const uchar* entering = rowAt(y + high + 1))
+      for (int x = 0; x < width; ++x) columns[x] += entering[x] - 255;
   });
 }
 
@@ -160,9 +172,9 @@ QImage dropShadowLayer(const SelectionShape& selection, const DropShadowSettings
     drawCopy(layer, mask, shape, dx, dy, uchar(grey));
   }
   // The selection's own area (the nearest copy, black) carries no shadow.
-  for (int y = 0; y < layer.height(); ++y) {
+  for (int y = 0; y < size.height(); ++y) {
     uchar* line = layer.scanLine(y);
-    for (int x = 0; x < layer.width(); ++x) line[x] = line[x] == 0 ? 255 : line[x];
+    for (int x = 0; x < size.width(); ++x) line[x] = line[x] == 0 ? 255 : line[x];
   }
   run.report(1, 3);
   if (run.stopped()) return layer;
@@ -193,11 +205,12 @@ bool dropShadow(const Picture& source, Picture& destination, const SelectionShap
   }
   const QImage layer = dropShadowLayer(sized, settings, run);
   if (run.stopped() || layer.isNull()) return false;
+  const int width = source.Width();
   for (int y = 0; y < source.Height(); ++y) {
     const uchar* level = layer.constScanLine(y);
     const quint32* from = source.row(y);
     quint32* to = destination.row(y);
-    for (int x = 0; x < source.Width(); ++x) {
+    for (int x = 0; x < width; ++x) {
       const quint32 p = from[x];
       const unsigned m = level[x];
       to[x] = 0xff000000u | (PixelMath::divideBy255(((p >> 16) & 0xff) * m) << 16) |

@@ -109,6 +109,47 @@ TEST(Blur, UniformAreaStaysAndTheWholeBoxIsBlurredWithOutsideNeighbours) {
   EXPECT_EQ(colourAt(C, 1, 1), grey(255));
 }
 
+Picture noisePicture(int width, int height, quint32 seed) {
+  return TestSupport::makePicture(width, height, [&](int, int) {
+    seed = seed * 1664525u + 1013904223u;
+    return QRgb(seed >> 8) & 0xffffffu;
+  });
+}
+
+// Wide enough for the vectorised paths, against the formulas pixel by pixel.
+TEST(Blur, WidePictureMatchesTheFormulaAtEveryPixel) {
+  const Picture A = noisePicture(41, 7, 5);
+  Picture B = A.copy();
+  EffectRun run;
+  blur(A, B, QRect(0, 1, 41, 5), run);
+  for (int y = 1; y <= 5; ++y)
+    for (int x = 0; x < 41; ++x) {
+      auto channel = [&](int shift) {
+        int sum = 0;
+        for (int j = -1; j <= 1; ++j)
+          for (int i = -1; i <= 1; ++i)
+            sum += (A.row(std::clamp(y + j, 0, 6))[std::clamp(x + i, 0, 40)] >> shift) & 0xff;
+        return (sum + 4) / 9;
+      };
+      ASSERT_EQ(colourAt(B, x, y), rgb(channel(16), channel(8), channel(0))) << x << "," << y;
+    }
+}
+
+TEST(Sharpen, WidePictureMatchesTheFormulaAtEveryPixel) {
+  const Picture A = noisePicture(43, 5, 8);
+  Picture B = A.copy();
+  EffectRun run;
+  sharpen(A, B, A.rect(), run);
+  for (int y = 1; y < 4; ++y)
+    for (int x = 1; x < 42; ++x) {
+      auto channel = [&](int shift) {
+        const int here = (A.row(y)[x] >> shift) & 0xff, upperLeft = (A.row(y - 1)[x - 1] >> shift) & 0xff;
+        return std::clamp(int(here + 0.35 * (here - upperLeft)), 0, 255);
+      };
+      ASSERT_EQ(colourAt(B, x, y), rgb(channel(16), channel(8), channel(0))) << x << "," << y;
+    }
+}
+
 TEST(Sharpen, PushesEachPixelAwayFromItsUpperLeftNeighbour) {
   struct Case {
     int here, upperLeft, expected;
@@ -256,6 +297,16 @@ TEST(PointFilters, InvertAndGreyscaleOfSinglePixels) {
     EXPECT_EQ(colourAt(inverted, 0, 0), c.inverted);
     EXPECT_EQ(colourAt(greyed, 0, 0), c.greyed);
   }
+  const Picture wide = distinctPicture(13, 3);
+  Picture greyed = wide.copy();
+  EffectRun wideRun;
+  greyscale(wide, greyed, wide.rect(), wideRun);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 13; ++x) {
+      const quint32 p = wide.row(y)[x];
+      ASSERT_EQ(colourAt(greyed, x, y), grey(std::max({PixelMath::red(p), PixelMath::green(p), PixelMath::blue(p)})));
+    }
+
   const Picture A = distinctPicture(5, 4);
   Picture once = A.copy(), twice = A.copy();
   EffectRun run;
