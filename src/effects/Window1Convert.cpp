@@ -10,14 +10,13 @@
 #include "picture/Dialog1.h"
 #include "picture/SelectionGeometry.h"
 #include "picture/Window1Hooks.h"
+#include "shapes3d/Shapes3D.h"
 
 namespace {
 
 // Effects whose window this program does not have yet.
 QString unavailableEffect(int code) {
   switch (code) {
-    case 6: return "3D Shapes";
-    case 14: return "6 Sided 3D Cube";
     case 9: return "3D Deform";
     case 10: return "Animated Flag";
     case 11: return "3D Text";
@@ -96,7 +95,9 @@ void Window1::PushButton1_Action() {
   PushButton1->setText("Convert");
   CanApply = false;
   didDrag = false;
-  // Any other code: the thread finishes the cancel when it stops.
+  // The 3D previews end here; a thread run finishes its cancel when it
+  // stops (document back, palette reset), whatever effect is chosen now.
+  if (!ThreadIsRunning && (RadioIndex == 6 || RadioIndex == 14)) Shapes3D::EndPreview();
 }
 
 void Window1::_mnuApply_Action() { Convert(); }
@@ -117,6 +118,13 @@ void Window1::Convert() {
     return;
   }
   PushButton1->setText("Cancel");
+  if (RadioIndex == 6 || RadioIndex == 14) {
+    // The shape window takes the selection as drawn, in view coordinates.
+    BevelButton1->setEnabled(false);
+    GroupBox2->setEnabled(false);
+    Do3DCube();
+    return;
+  }
 
   auto step = [this](int value) {
     PBar->setValue(value);

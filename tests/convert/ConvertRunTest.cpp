@@ -8,6 +8,7 @@
 #include "convert/Effects.h"
 #include "picture/SelectionGeometry.h"
 #include "picture/SelectionMask.h"
+#include "shapes3d/frm3DShape.h"
 
 namespace {
 
@@ -285,6 +286,30 @@ TEST_F(ConvertRunTest, EffectsWithoutAWindowSayTheyAreMissing) {
                                    "The effect \"Animated Flag\" is not available in this version.",
                                    "The effect \"3D Text\" is not available in this version."}));
   EXPECT_EQ(palette->myThread, nullptr);
+}
+
+TEST_F(ConvertRunTest, ShapesOpenTheirWindowAndCancelClosesIt) {
+  open(60, 40);
+  const Picture before = palette->OPict;
+  const Picture undo = Module1::KeepPict;
+  choose(6);
+  dragRectangle({5, 5}, {30, 20});
+  pressConvert();
+  EXPECT_EQ(palette->PushButton1->text(), "Cancel");
+  EXPECT_FALSE(palette->BevelButton1->isEnabled());
+  EXPECT_FALSE(palette->ThreadIsRunning);
+  EXPECT_EQ(palette->myThread, nullptr);
+  ASSERT_NE(frm3DShape::existing(), nullptr);
+  EXPECT_FALSE(view()->isVisible());
+
+  palette->PushButton1->click();  // "Cancel"
+  EXPECT_EQ(frm3DShape::existing(), nullptr);
+  EXPECT_TRUE(view()->isVisible());
+  EXPECT_EQ(palette->PushButton1->text(), "Convert");
+  EXPECT_TRUE(palette->BevelButton1->isEnabled());
+  EXPECT_FALSE(palette->CanApply);
+  EXPECT_TRUE(palette->OPict == before);
+  EXPECT_TRUE(Module1::KeepPict == undo);
 }
 
 TEST_F(ConvertRunTest, TwoFramesOfDifferentSizesStartNothing) {
