@@ -114,11 +114,9 @@ void ConvertThread::runBranch() {
   if (outcome.writeBack == WriteBack::Whole) {
     result_ = work.B;
   } else {
-    result_ = workCopy(document);
-    if (result_.isNull()) {
-      ending_ = Ending::OutOfMemory;
-      return;
-    }
+    // A branch only reads A, so A is still the document: the result is
+    // composed on it rather than on a third copy.
+    result_ = std::move(work.A);
     ::writeBack(result_, work.B, settings.selectionMask, outcome.writeBack);
   }
   ending_ = Ending::Finished;
