@@ -339,10 +339,13 @@ private:
       if (texture) state.attributes.texture = texture;
     } else if (isGroupKind(first)) {
       skipRest();
+      // The group's state ends with the container, even if an EndGroup
+      // inside it already ended it; an outer state is never dropped here.
+      const size_t outer = stack.size();
       stack.push_back(stack.back());
       while (!atClose()) readGroupMember(stack, depth + 1);
       ++p_;
-      stack.pop_back();
+      if (stack.size() > outer) stack.resize(outer);
     } else {
       skipRest();
       skipRest();  // the rest of the container

@@ -77,6 +77,10 @@ TEST(Reader3DMF, ReadsOtherGeometriesTransformsAndSkipsUnknownObjects) {
        1, 1},
       {"3DMetafile ( 1 6 Normal toc> ) Light ( ) Container ( Camera ( 1 2 ) Foo ( ) )", 0, 0},
       {"shared> Container ( Triangle ( 0 0 0 1 0 0 0 1 0 ) shared> ) shared>", 1, 1},
+      // An EndGroup inside a group container ends no state outside it.
+      {"Container ( DisplayGroup ( ) EndGroup ( ) EndGroup ( ) ) Translate ( 1 0 0 )"
+       " Triangle ( 0 0 0 1 0 0 0 1 0 )",
+       1, 1},
   };
   for (const Case& c : cases) {
     const Read3DMFResult result = read(c.text);
