@@ -48,6 +48,9 @@ TEST_F(ConvertRunTest, EmbossOfTheWholePictureLandsInThePictureWindow) {
   EXPECT_TRUE(view()->Modified());
   EXPECT_TRUE(palette->CanSave);
   EXPECT_TRUE(Module1::KeepPict == before);  // the undo copy
+  // The branch's progress reached the bar: it keeps the branch's maximum
+  // (one step per row) and ends at 0.
+  EXPECT_EQ(palette->PBar->maximum(), 30);
   expectIdlePalette();
   EXPECT_TRUE(messages.isEmpty());
   // The view shows the result.
