@@ -36,16 +36,16 @@ void updateVisibility(Menu* bar) {
     if (title->menu()) updateVisibility(title->menu());
 }
 
-}  // namespace
-
 // The picture window's modified flag; read only while a document is open,
 // so that asking never brings the picture window into being.
-static bool pictureIsModified(const Window1& palette) {
+bool pictureIsModified(const Window1& palette) {
   if (!palette.OpenedPict) return false;
   if (palette.pictureModified) return palette.pictureModified();
   if (Dialog1* pictureWindow = Dialog1::existing()) return pictureWindow->isDirty;
   return false;
 }
+
+}  // namespace
 
 Menu* Window1::MainMenu() const { return qobject_cast<Menu*>(menuWidget()); }
 

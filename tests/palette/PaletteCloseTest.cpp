@@ -7,10 +7,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include "app/Module1.h"
 #include "app/iniClass.h"
+#include "convert/ConvertThread.h"
 #include "palette/MenuBar.h"
 #include "palette/Window1.h"
 #include "picture/Dialog1.h"
@@ -150,6 +153,7 @@ protected:
   void TearDown() override {
     Dialog1::savePromptHook = nullptr;
     DocumentDialogs::chooseSaveFile = nullptr;
+    ConvertThread::workPictureMaker = nullptr;
   }
 
   Dialog1::SaveAnswer answer = Dialog1::SaveAnswer::Cancel;
@@ -208,4 +212,31 @@ TEST_F(PaletteCloseWithDocument, QuitGoesThroughTheSameCloseAndCanBeCalledOff) {
   quit->trigger();
   EXPECT_FALSE(palette->isVisible());
   EXPECT_EQ(fileText(), kDefaults);
+}
+
+TEST_F(PaletteCloseWithDocument, ARunningConversionIsStoppedAndHasEndedBeforeThePictureCloses) {
+  Window1* palette = openWithDocument(false);
+  // Slow work pictures keep the run going while the palette closes.
+  ConvertThread::workPictureMaker = [](QSize size) {
+    QThread::msleep(150);
+    return Picture(size.width(), size.height());
+  };
+  palette->BevelButton1->setMenuValue(8);  // Miscellaneous, Blur
+  palette->DoBevelButtonChange();
+  palette->PushButton19_Action();  // Select All
+  palette->Timer1_Action();
+  ASSERT_TRUE(palette->PushButton1->isEnabled());
+  palette->Convert();
+  ASSERT_TRUE(palette->ThreadIsRunning);
+  QPointer<ConvertThread> thread = palette->myThread;
+
+  EXPECT_TRUE(palette->close());
+  EXPECT_FALSE(palette->ThreadIsRunning);
+  if (thread) {
+    EXPECT_TRUE(thread->ExitNow);
+    EXPECT_TRUE(thread->isFinished());
+  }
+  EXPECT_EQ(prompts, 0);  // the cancelled run left the picture unmodified
+  EXPECT_FALSE(palette->OpenedPict);
+  EXPECT_EQ(stored("Startup", "Filter"), "8");
 }
