@@ -39,7 +39,10 @@ public:
   // The canvas's picture, in view coordinates, resized to the canvas on
   // every call (new pixels white). Draw into it, then present().
   QImage& graphics();
-  void present() { update(); }
+  void present() {
+    stale_ = false;
+    update();
+  }
 
 protected:
   void paintEvent(QPaintEvent* event) override;

@@ -65,7 +65,9 @@ TEST_F(DocumentTest, OpensEachPictureTypeAsAnUntitledDocument) {
     EXPECT_EQ(palette->PBar->value(), 0);
     EXPECT_EQ(Module1::KeepPict, palette->OPict);
     EXPECT_EQ(Module1::OriginalPicture, palette->OPict);
-    if (name == "a.pic" || name == "a.bmp") EXPECT_EQ(palette->OPict, picture) << name.toStdString();
+    if (name == "a.pic" || name == "a.bmp") {
+      EXPECT_EQ(palette->OPict, picture) << name.toStdString();
+    }
     ASSERT_TRUE(view()->Close());
   }
   EXPECT_TRUE(messages.isEmpty());
