@@ -217,7 +217,8 @@ public:
 
   // ---- Opening, settings, closing (src/palette/Window1Open.cpp,
   //      Window1Settings.cpp, Window1Close.cpp) -------------------------------
-  // The open step: runs once, when the palette is first shown.
+  // The open step: runs once, when the palette is first shown after start-up
+  // made the preferences object (shown without one, it keeps its bare layout).
   void Event_Open();
   // True keeps the palette open (the user cancelled the picture's save prompt,
   // or a save failed); appQuitting is not used.
@@ -233,7 +234,8 @@ public:
   void WriteSettings();
 
   // ---- Menus (src/palette/Window1Menus.cpp, MenuBar.h) ---------------------
-  // The palette's menu bar (attached when the palette is first shown).
+  // The palette's menu bar: attached when the palette opens or an item is
+  // first bound; null before.
   Menu* MainMenu() const;
   // Binds the menu item named itemName to a palette handler and shows it.
   // Items that no handler is bound to stay hidden. A handler declared
