@@ -1,4 +1,6 @@
 #include "app/Resources.h"
+#include "picture/SelectionGeometry.h"
+#include "picture/Window1Hooks.h"
 #include "picture/PictureTestFixture.h"
 
 namespace {
@@ -94,6 +96,41 @@ TEST_F(PictureWindowTest, RestoreEndsAClickPolygonFirst) {
   EXPECT_TRUE(palette->GroupBox2->isEnabled());
   hover({80, 80});
   EXPECT_EQ(view()->selections[0].PolyPoints, rectangleCorners(10, 10, 20, 20));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PictureWindowTest, ConversionShiftLeavesAPictureSizedMaskThatScrollingDoesNotTouch) {
+  open(1000, 800);
+  view()->ScrollBar1->setValue(100);
+  dragRectangle({10, 20}, {60, 40});
+  // What Convert does before it starts the run.
+  SelectionGeometry::move(view()->selections, 100, 0);
+  view()->setMaxMin();
+  view()->CreateBigLassoPict();
+  palette->didDrag = false;
+  palette->ThreadIsRunning = true;
+  EXPECT_EQ(view()->LassoPict.size(), QSize(1000, 800));
+  EXPECT_EQ(view()->clippedBox(QPoint(0, 0)), QRect(QPoint(110, 20), QPoint(160, 40)));
+  view()->ScrollBar1->setValue(0);
+  EXPECT_EQ(view()->LassoPict.size(), QSize(1000, 800));
+  EXPECT_EQ(view()->selections[0].PolyPoints[0], QPoint(110, 20));
+  EXPECT_EQ(view()->LassoPict.mask().constScanLine(30)[120], 0);
+}
+
+TEST_F(PictureWindowTest, KeysTypedInThePaletteGoTo3DMovementIn3DMode) {
+  open(200, 150);
+  dragRectangle({10, 20}, {60, 40});
+  QStringList moved;
+  PictureHooks::movement3D = [&](const QString& key) { moved << key; };
+  Module1::IsIn3DMode = true;
+  QTest::keyClick(palette, Qt::Key_Left);
+  Module1::IsIn3DMode = false;
+  PictureHooks::movement3D = nullptr;
+  EXPECT_EQ(moved, QStringList{QString(QChar(28))});
+  EXPECT_EQ(view()->StartX, 10);
 }
 
 }  // namespace
