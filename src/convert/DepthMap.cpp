@@ -17,35 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "convert/Effects.h"
-
-namespace {
-
-// r + g + b of count pixels.
-void channelSums(const quint32* pixels, int count, uint16_t* sums) {
-  int i = 0;
-#if defined(__SSE2__)
-  const __m128i lowByte = _mm_set1_epi32(0xff);
-  auto sumOfFour = [&](__m128i p) {
-    return _mm_add_epi32(_mm_add_epi32(_mm_and_si128(_mm_srli_epi32(p, 16), lowByte),
-                                       _mm_and_si128(_mm_srli_epi32(p, 8), lowByte)),
-                         _mm_and_si128(p, lowByte));
-  };
-  for (; i + 8 <= count; i += 8) {
-    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
-    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i + 4));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i), _mm_packs_epi32(sumOfFour(first), sumOfFour(second)));
-  }
-#endif
-  for (; i < count; ++i)
-    sums[i] = uint16_t(((pixels[i] >> 16) & 0xff) + ((pixels[i] >> 8) & 0xff) + (pixels[i] & 0xff));
-}
-
-}  // namespace
 
 int depthOffset(int grey, int depth) {
   const int maximumShift = 2 * std::clamp(depth, 1, 10);
@@ -73,9 +45,6 @@ bool depthMapAnaglyph(const Picture& source, Picture& destination, const QRect& 
   for (int x = 0; x < int(mapColumn.size()); ++x)
     mapColumn[x] = int((2 * qint64(x) + 1) * map.Width() / (2 * qint64(width)));
   std::vector<quint32> stretchedRow(sameWidth ? 0 : width);
-  // Per row, first the depth sums (vectorised), then the scatter.
-  const int count = right - left + 1;
-  std::vector<uint16_t> sums(count);
 
   const quint32 fromFirst = settings.yellowBlue ? 0x000000ffu : 0x00ff0000u;
   return forEachRow(run, top, bottom, [&](int y) {
@@ -86,14 +55,11 @@ bool depthMapAnaglyph(const Picture& source, Picture& destination, const QRect& 
     }
     const quint32* a = source.row(y);
     quint32* to = destination.row(y);
-    const quint32* depth = depthRow + left;
-    const quint32* from = a + left;
-    channelSums(depth, count, sums.data());
-    const quint32 kept = fromFirst | 0xff000000u, moved = ~fromFirst & 0x00ffffffu;
-    for (int i = 0; i < count; ++i) {
-      const int target = left + i + offsetOfSum[sums[i]];
+    for (int x = left; x <= right; ++x) {
+      const quint32 p = depthRow[x];
+      const int target = x + offsetOfSum[((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff)];
       if (unsigned(target) >= unsigned(width)) continue;
-      to[target] = (from[i] & kept) | 0xff000000u | (a[target] & moved);
+      to[target] = 0xff000000u | (a[x] & fromFirst) | (a[target] & ~fromFirst & 0x00ffffffu);
     }
   });
 }
