@@ -177,16 +177,24 @@ void Window1::_mnuPrint_Action() {
   const Picture& document = savedPicture(this);
   if (document.isNull()) return;
   QPrinter printer;
-  QPrintDialog dialog(&printer, this);
-  if (dialog.exec() != QDialog::Accepted) return;
-  const QSize page = printer.pageLayout().paintRectPixels(printer.resolution()).size();
+  if (DocumentDialogs::choosePrinter) {
+    if (!DocumentDialogs::choosePrinter(printer)) return;
+  } else {
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+  }
+  // One picture pixel prints as one point (1/72 inch), as on screen.
+  const QSize page = printer.pageLayout().paintRect(QPageLayout::Point).size().toSize();
   const QSize printed = PictureWindowLayout::printSize(document.size(), page);
-  QPainter painter(&printer);
-  if (!painter.isActive()) {
+  QPainter painter;
+  if (!painter.begin(&printer)) {
     Module1::ShowMessageBox("Unable to print the picture.", 2);
     return;
   }
+  const double pointsToDevice = printer.resolution() / 72.0;
+  painter.scale(pointsToDevice, pointsToDevice);
   painter.drawImage(QRect(QPoint(0, 0), printed), document.image());
+  painter.end();
 }
 
 void Window1::mUndo() {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <functional>
 
+class QPrinter;
+
 namespace PictureHooks {
 
 // Deform editor open (3D mode, effect 9): Select All (true) and Deselect
@@ -32,4 +34,6 @@ namespace DocumentDialogs {
 inline std::function<QString()> chooseOpenFile;
 inline std::function<QString(const QString& proposedName)> chooseSaveFile;
 inline std::function<QString(const QString& proposedName)> chooseExportFile;
+// The print dialog: sets up the printer, false for Cancel.
+inline std::function<bool(QPrinter& printer)> choosePrinter;
 }  // namespace DocumentDialogs

@@ -1,6 +1,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@ protected:
   void TearDown() override {
     DocumentDialogs::chooseSaveFile = nullptr;
     DocumentDialogs::chooseExportFile = nullptr;
+    DocumentDialogs::choosePrinter = nullptr;
     frmNewPict::modalHook = nullptr;
     PictureWindowTest::TearDown();
   }
@@ -286,6 +288,23 @@ TEST_F(DocumentTest, ExportWritesTheChosenFormatAndIsNoSave) {
   palette->_mnuExport_Action();
   QString error;
   EXPECT_EQ(PictureFiles::open(file("out.pict"), &error), picture);
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(DocumentTest, PrintPutsOnePageOut) {
+  palette->CreateThisPicture(sample(40, 30));
+  DocumentDialogs::choosePrinter = [](QPrinter&) { return false; };
+  palette->_mnuPrint_Action();
+  EXPECT_FALSE(QFile::exists(file("print.pdf")));
+  DocumentDialogs::choosePrinter = [this](QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file("print.pdf"));
+    return true;
+  };
+  palette->_mnuPrint_Action();
+  QFile pdf(file("print.pdf"));
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  EXPECT_EQ(pdf.readAll().count("/Type /Page\n"), 1);
   EXPECT_TRUE(messages.isEmpty());
 }
 
