@@ -330,3 +330,29 @@ TEST_F(ShapePreviewTest, ConvertWithABoxOffThePictureHandsThePaletteBack) {
   EXPECT_EQ(palette->PushButton1->text(), "Convert");
   EXPECT_TRUE(palette->BevelButton1->isEnabled());
 }
+
+TEST_F(ShapePreviewTest, LoadNewPictureSqueezesItIntoTheWellAndShowsItWholeOnTheCube) {
+  frm3DShape* window = startPreview(14);
+  ASSERT_NE(window, nullptr);
+  QTemporaryDir folder;
+  const QString picturePath = folder.filePath("face.bmp");
+  ASSERT_TRUE(TestSupport::makePicture(200, 100, [](int, int) { return qRgb(250, 0, 0); }).image().save(picturePath));
+  const QString brokenPath = folder.filePath("broken.bmp");
+  QFile broken(brokenPath);
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("not a picture");
+  broken.close();
+
+  Window1::faceMenuHook = [] { return QString("Load New Picture"); };
+  Window1::chooseFacePictureFile = [&] { return picturePath; };
+  palette->Canvas4_MouseDown(3, 1, 1);
+  EXPECT_EQ(palette->p6SideCube[3].size(), original.size());
+  EXPECT_EQ(palette->p6SideCube[3].row(20)[30], qRgb(250, 0, 0));
+  EXPECT_EQ(window->Obj3D->Material(3).Texture.size(), QSize(200, 100));
+
+  Window1::chooseFacePictureFile = [&] { return brokenPath; };
+  palette->Canvas4_MouseDown(5, 1, 1);
+  Window1::chooseFacePictureFile = nullptr;
+  EXPECT_EQ(messages, QStringList{"Error opening picture broken.bmp"});
+  EXPECT_EQ(palette->p6SideCube[5], original);
+}

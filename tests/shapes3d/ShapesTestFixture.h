@@ -34,6 +34,7 @@ protected:
     Module1::messageBoxHook = nullptr;
     Window1::colorDialogHook = nullptr;
     Window1::faceMenuHook = nullptr;
+    Window1::chooseFacePictureFile = nullptr;
   }
 
   // A document (60 x 40 unless said), green on the left half and blue on
