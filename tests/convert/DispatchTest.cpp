@@ -45,7 +45,9 @@ TEST(Dispatch, EachCodeReachesItsBranchAndSaysHowToWriteBack) {
     EXPECT_EQ(outcome.handled, c.handled) << c.code;
     EXPECT_EQ(outcome.writeBack, c.writeBack) << c.code;
     EXPECT_EQ(work.B.size(), c.resultSize) << c.code;
-    if (c.resultSize == document.size()) EXPECT_EQ(work.B != document, c.changes) << c.code;
+    if (c.resultSize == document.size()) {
+      EXPECT_EQ(work.B != document, c.changes) << c.code;
+    }
     EXPECT_EQ(work.A, document) << "A is only read, code " << c.code;
   }
 }

@@ -52,10 +52,14 @@ TEST(Filters, ChangeOnlyPixelsInsideTheBox) {
       bool changedInside = false;
       for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 9; ++x) {
-          if (!box.contains(x, y)) ASSERT_EQ(colourAt(B, x, y), colourAt(A, x, y)) << x << "," << y;
+          if (!box.contains(x, y)) {
+            ASSERT_EQ(colourAt(B, x, y), colourAt(A, x, y)) << x << "," << y;
+          }
           changedInside |= colourAt(B, x, y) != colourAt(A, x, y);
         }
-      if (box.width() > 2 && box.height() > 2 && QString(effect.name) != "diffuse") EXPECT_TRUE(changedInside);
+      if (box.width() > 2 && box.height() > 2 && QString(effect.name) != "diffuse") {
+        EXPECT_TRUE(changedInside);
+      }
     }
   }
 }
@@ -166,7 +170,9 @@ TEST(Sharpen, PushesEachPixelAwayFromItsUpperLeftNeighbour) {
     EXPECT_EQ(colourAt(B, 1, 1), rgb(c.expected, 0, c.expected)) << c.here << " beside " << c.upperLeft;
     for (int y = 0; y < 3; ++y)  // the ring keeps its colours
       for (int x = 0; x < 3; ++x)
-        if (x != 1 || y != 1) EXPECT_EQ(colourAt(B, x, y), colourAt(A, x, y));
+        if (x != 1 || y != 1) {
+          EXPECT_EQ(colourAt(B, x, y), colourAt(A, x, y));
+        }
   }
 }
 
@@ -342,8 +348,12 @@ TEST(GradientFill, ColourOfARowIsMeasuredOverTheWholePicture) {
     Picture B = A.copy();
     EffectRun run;
     gradientFill(A, B, box, settings, run);
-    if (box.contains(0, 25)) EXPECT_EQ(colourAt(B, 0, 25), rgb(150, 0, 25));
-    if (box.contains(0, 0)) EXPECT_EQ(colourAt(B, 0, 0), rgb(200, 0, 0));
+    if (box.contains(0, 25)) {
+      EXPECT_EQ(colourAt(B, 0, 25), rgb(150, 0, 25));
+    }
+    if (box.contains(0, 0)) {
+      EXPECT_EQ(colourAt(B, 0, 0), rgb(200, 0, 0));
+    }
     EXPECT_EQ(colourAt(B, 3, 99), box.contains(3, 99) ? rgb(2, 0, 99) : grey(50));
   }
 }
