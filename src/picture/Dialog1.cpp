@@ -179,11 +179,12 @@ void Dialog1::Event_Open() {
   const QSize screenSize = screen ? screen->geometry().size() : QSize(1024, 768);
   const PictureWindowPlacement placement =
       PictureWindowLayout::place(screenSize, w->Left(), w->Width(), w->OPict.size());
+  setMaximumSize(32000, 32000);
   setGeometry(placement.window);
-  Canvas1->resize(placement.canvas);
+  // The canvas and the scroll ranges follow the size the window really
+  // got (never below its minimum of 64 x 64).
   layoutScrollBars();
-  ScrollBar1->setMaximum(placement.horizontalMaximum);
-  ScrollBar2->setMaximum(placement.verticalMaximum);
+  ResetScrollBars();
   setMaximumSize(placement.maximumSize);
   myRadioIndex = w->RadioIndex;
 }

@@ -117,3 +117,19 @@ TEST_F(PictureWindowTest, HeldGraveKeySwitchesTheCursor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PictureWindowTest, TinyPictureKeepsTheMinimumWindowAndScrollsNowhere) {
+  Dialog1* window = open(10, 8);
+  EXPECT_EQ(window->size(), QSize(64, 64));
+  EXPECT_EQ(window->Canvas1->size(), QSize(48, 48));
+  EXPECT_EQ(window->ScrollBar1->maximum(), 0);
+  EXPECT_EQ(window->ScrollBar2->maximum(), 0);
+  // A press past the picture's edge is recorded as it is.
+  dragRectangle({2, 2}, {30, 40});
+  EXPECT_EQ(window->selections[0].PolyPoints[2], QPoint(30, 40));
+  EXPECT_EQ(window->clippedBox(window->scrollOffset()), QRect(2, 2, 8, 6));
+}
+
+}  // namespace
