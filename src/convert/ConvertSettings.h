@@ -71,7 +71,9 @@ enum class WriteBack {
 };
 
 struct ConvertOutcome {
-  bool finished = true;       // false: stopped by ExitNow (B is incomplete)
+  bool finished = true;       // false: stopped by ExitNow, or out of memory;
+                              // B is then incomplete (even null) and is
+                              // not written back
   bool outOfMemory = false;   // a picture the branch needed could not be made
   bool handled = true;        // false: codes 3 and 13, whose branches live
                               // with the stereogram and the gel button

@@ -151,8 +151,9 @@ enum class CanvasTurn : int {
 Picture Rotate90CW(const Picture& source, EffectRun& run);
 Picture rotate180(const Picture& source, EffectRun& run);
 Picture rotate90CCW(const Picture& source, EffectRun& run);
-// The same, made on the pixels of storage (taken over; a picture of the
-// same pixel count that nothing else shares) instead of a new picture.
+// The same, made on the pixels of storage, which is taken over: when it
+// holds as many pixels and shares them with nothing, no new picture of the
+// document's size is needed; otherwise a new one is made.
 Picture Rotate90CW(const Picture& source, Picture&& storage, EffectRun& run);
 Picture rotate90CCW(const Picture& source, Picture&& storage, EffectRun& run);
 // The half turn into destination (made the source's size first when it is not).
@@ -163,6 +164,6 @@ bool flipVertically(const Picture& source, Picture& destination, EffectRun& run)
 
 // The whole branch: destination becomes the turned or mirrored source (a
 // picture of the turned size for the quarter turns, made on destination's
-// own pixels; an unknown row gives a copy). False when stopped (destination
-// is then incomplete) or when a turned picture could not be made.
+// own pixels; an unknown row gives a copy). False when stopped or when a
+// turned picture could not be made; destination is then incomplete or null.
 bool rotateCanvas(const Picture& source, Picture& destination, int turnRow, EffectRun& run);
