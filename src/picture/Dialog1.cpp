@@ -110,7 +110,8 @@ Dialog1* Dialog1::instance() {
 
 Dialog1* Dialog1::existing() { return thePictureWindow; }
 
-Dialog1::Dialog1() : QWidget(nullptr, Qt::Window) {
+// A floating window: above the palette, which owns it.
+Dialog1::Dialog1() : QWidget(Window1::instance(), Qt::Tool) {
   KeyState::install();
   setWindowTitle("Untitled");
   setFocusPolicy(Qt::StrongFocus);
