@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 
 #include "app/Module1.h"
 #include "dialogs/frmNewPict.h"
@@ -164,11 +165,16 @@ void Window1::_mnuSave_Action() { mSave(); }
 void Window1::_mnuExport_Action() {
   const Picture& document = savedPicture(this);
   if (document.isNull()) return;
-  const QString path = DocumentDialogs::chooseExportFile
-                           ? DocumentDialogs::chooseExportFile(LastName)
-                           : QFileDialog::getSaveFileName(this, "Export Picture", LastName,
-                                                          DocumentFiles::exportFilters().join(";;"));
+  QString chosenFilter;
+  QString path = DocumentDialogs::chooseExportFile
+                     ? DocumentDialogs::chooseExportFile(LastName)
+                     : QFileDialog::getSaveFileName(this, "Export Picture", LastName,
+                                                    DocumentFiles::exportFilters().join(";;"), &chosenFilter);
   if (path.isEmpty()) return;
+  // A name typed without extension takes the chosen format's.
+  static const QRegularExpression firstExtension(R"(\*(\.\w+))");
+  const QRegularExpressionMatch extension = firstExtension.match(chosenFilter);
+  if (QFileInfo(path).suffix().isEmpty() && extension.hasMatch()) path += extension.captured(1);
   QString error;
   if (!DocumentFiles::exportPicture(document, path, &error)) Module1::ShowMessageBox(error, 2);
 }
