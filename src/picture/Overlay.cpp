@@ -19,6 +19,21 @@ const quint32* backdropRow(const Picture& backdrop, QPoint scroll, int y, int ca
   return backdrop.row(sourceY) + scroll.x();
 }
 
+// The end of the run of equal mask values that starts at x, eight bytes at a time.
+int runEnd(const uchar* mask, int x, int width) {
+  const uchar value = mask[x];
+  const quint64 pattern = 0x0101010101010101ull * value;
+  int end = x + 1;
+  while (end + 8 <= width) {
+    quint64 word;
+    std::memcpy(&word, mask + end, sizeof word);
+    if (word != pattern) break;
+    end += 8;
+  }
+  while (end < width && mask[end] == value) ++end;
+  return end;
+}
+
 }  // namespace
 
 void compose(const Picture& backdrop, QPoint scroll, const QImage& mask, QRgb tint, QImage& canvas) {
@@ -43,8 +58,7 @@ void compose(const Picture& backdrop, QPoint scroll, const QImage& mask, QRgb ti
     const int masked = std::min(width, mask.width());
     for (int x = 0; x < masked;) {
       const quint32 through = see[x];
-      int end = x + 1;
-      while (end < masked && see[end] == through) ++end;
+      const int end = runEnd(see, x, masked);
       if (through == 0) {
         std::fill(out + x, out + end, pureTint);
       } else if (through != 255) {
