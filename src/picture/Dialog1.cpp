@@ -437,4 +437,11 @@ void Dialog1::Event_Close() {
   Module1::OriginalPicture = Picture();
   w->HaveLastSelection = false;
   w->ZoomedIn = false;
+  // A click polygon being drawn ends with its window: the tool group it
+  // disabled is usable again for the next picture.
+  if (Module1::LineToolMode > 0) {
+    Module1::LineToolMode = 0;
+    w->BevelButton4->setIconPicture(Resources::LineToolPict());
+    w->GroupBox2->setEnabled(true);
+  }
 }

@@ -162,3 +162,17 @@ TEST_F(SelectionTools, ArrowKeysNudgeALiveSelectionByOnePixel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SelectionTools, ClosingTheWindowMidClickPolygonFreesTheTools) {
+  chooseTool(4);
+  click({10, 10});
+  ASSERT_FALSE(palette->GroupBox2->isEnabled());
+  ASSERT_TRUE(view()->Close());
+  EXPECT_EQ(Module1::LineToolMode, 0);
+  EXPECT_TRUE(palette->GroupBox2->isEnabled());
+  EXPECT_EQ(palette->BevelButton4->IconPicture(), Resources::LineToolPict());
+}
+
+}  // namespace
