@@ -176,3 +176,17 @@ TEST_F(SelectionTools, ClosingTheWindowMidClickPolygonFreesTheTools) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SelectionTools, RepaintShowsTheTintOfTheCurrentEffect) {
+  palette->RadioIndex = 0;  // green
+  dragRectangle({10, 20}, {110, 70});
+  EXPECT_EQ(canvasPixel(10, 40), qRgb(0, 255, 0));
+  view()->myRadioIndex = 4;  // Drop Shadow: black
+  view()->Refresh();
+  EXPECT_EQ(canvasPixel(10, 40), qRgb(0, 0, 0));
+  EXPECT_EQ(canvasPixel(50, 40), qRgb((50 * 200 + 127) / 255, (40 * 200 + 127) / 255, (9 * 200 + 127) / 255));
+}
+
+}  // namespace
