@@ -130,6 +130,8 @@ bool ApplyPreview() {
 
 void Window1::bindShapes3DHandlers() {
   const auto unique = Qt::UniqueConnection;
+  // The viewer hand-off is offered only where a 3DMF viewer is built in.
+  PushButton27->setVisible(static_cast<bool>(Shapes3D::showViewer));
   connect(PushButton14, &QPushButton::clicked, this, &Window1::PushButton14_Action, unique);
   connect(PushButton28, &QPushButton::clicked, this, &Window1::PushButton28_Action, unique);
   connect(PushButton4, &QPushButton::clicked, this, &Window1::PushButton4_Action, unique);
@@ -305,8 +307,9 @@ void Window1::PopupMenu1_Change() {
 }
 
 void Window1::PushButton27_Action() {
+  if (!Shapes3D::showViewer) return;
   Module1::UseStored3DMF = true;
-  if (Shapes3D::showViewer) Shapes3D::showViewer();
+  Shapes3D::showViewer();
   if (frm3DShape* window = frm3DShape::existing()) window->hide();
 }
 

@@ -263,7 +263,7 @@ TEST(Diffuse, EveryPixelComesFromItsAllowedNeighbourhood) {
   for (auto [spreadX, spreadY] : {std::pair{2, 2}, std::pair{5, 1}, std::pair{25, 25}}) {
     Picture B = A.copy();
     EffectRun run;
-    diffuse(A, B, A.rect(), {spreadX, spreadY, 0}, run);
+    diffuse(A, B, A.rect(), {spreadX, spreadY, 20261217}, run);  // a fixed seed: the run is repeatable
     std::set<std::pair<int, int>> movesSeen;
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
