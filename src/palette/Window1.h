@@ -280,6 +280,9 @@ public:
   // Shows the options page of the Miscellaneous filter chosen in PopupMenu2.
   void DoMiscChange();
   void PopupMenu2_Change();
+  // The Offsets group's sliders show their values in StaticText2 and StaticText4.
+  void Slider1_ValueChanged();
+  void Slider2_ValueChanged();
   // The four drop-shadow fields hold values in their ranges.
   bool Check4ValidDropShadow();
   // Drop shadow "Reset".
