@@ -14,9 +14,11 @@
 
 namespace {
 
-// Effects whose window this program does not have yet.
+// Effects this program does not have yet: the stereogram generator and the
+// deform, flag and 3D text windows.
 QString unavailableEffect(int code) {
   switch (code) {
+    case 3: return "Stereogram";
     case 9: return "3D Deform";
     case 10: return "Animated Flag";
     case 11: return "3D Text";
