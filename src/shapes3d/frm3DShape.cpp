@@ -80,6 +80,9 @@ void frm3DShape::SetupCamera() {
   ShapeModel::PlaceBackdrop(*bkObj, palette->OPict, *Ozi3DSpace1->Camera(),
                             ShapeModel::BackdropDistance(Ozi3DSpace1->Yon()));
   Ozi3DSpace1->Objects()->Append(bkObj);
+  // The first frame was drawn in the view's default sky; Apply renders
+  // afresh, so the preview shows the swatch's colour from now on too.
+  Ozi3DSpace1->Update();
 }
 
 void frm3DShape::PointObjectAt(Element3D& obj, const Vector3D& target) { Utilities3D::PointObjectAt(obj, target); }

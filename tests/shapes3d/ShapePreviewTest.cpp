@@ -208,6 +208,7 @@ TEST_F(ShapePreviewTest, BackdropComesWithTheTimerBehindTheShape) {
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(TestSupport::waitUntil([&] { return window->bkObj != nullptr; }, 2000));
   EXPECT_EQ(window->Ozi3DSpace1->SkyColor(), 0x0a141eu);
+  EXPECT_EQ(window->Ozi3DSpace1->frame().row(0)[0] & 0xffffff, 0x0a141eu) << "the preview shows the new sky";
   EXPECT_FALSE(window->bkObj->Visible);
   const int w = window->Ozi3DSpace1->width(), h = window->Ozi3DSpace1->height();
   const QRgb centre = window->Ozi3DSpace1->frame().row(h / 2)[w / 2];
