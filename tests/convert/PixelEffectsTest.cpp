@@ -213,3 +213,73 @@ TEST(DepthMap, RightMostSourceWinsWhereOffsetsFall) {
   EXPECT_EQ(colourAt(B, 3, 0), colourAt(A, 3, 0));
   EXPECT_EQ(colourAt(B, 4, 0), colourAt(A, 4, 0));
 }
+
+// The row passes (shifts of whole rows, the scatter into a row of slots, the
+// mix) against the formula applied one pixel at a time, on rows wide enough
+// for the block loops and their tails. The map takes every channel sum
+// 0 .. 765 across its first row, and B starts unlike A, so pixels that no
+// column reaches must keep B's colour.
+namespace {
+
+Picture depthMapOneByOne(const Picture& A, const Picture& B, const QRect& box, const DepthMapSettings& settings) {
+  Picture result = B.copy();
+  const Picture& map = settings.depthMap;
+  const int width = A.Width(), height = A.Height();
+  const quint32 fromFirst = settings.yellowBlue ? 0x000000ffu : 0x00ff0000u;
+  for (int y = std::max({box.top(), 0, -settings.yOffset}); y <= std::min(box.bottom(), height - 1); ++y)
+    for (int x = std::max({box.left(), 0, -settings.xOffset}); x <= std::min(box.right(), width - 1); ++x) {
+      const quint32 p = map.row((2 * y + 1) * map.Height() / (2 * height))[(2 * x + 1) * map.Width() / (2 * width)];
+      const int t = x + depthOffset((red(p) + green(p) + blue(p)) / 3, settings.depth);
+      if (t < 0 || t >= width) continue;
+      result.row(y)[t] = 0xff000000u | (A.row(y)[x] & fromFirst) | (A.row(y)[t] & ~fromFirst & 0x00ffffffu);
+    }
+  return result;
+}
+
+Picture everySumMap(int width, int height) {
+  return TestSupport::makePicture(width, height, [](int x, int y) {
+    const int sum = (x * 7 + y * 331) % 766;  // row 0: x = 0 .. 765 hits every sum once
+    const int r = std::min(sum, 255), g = std::min(sum - r, 255), b = sum - r - g;
+    return (x + y) % 3 == 0 ? rgb(r, g, b) : (x + y) % 3 == 1 ? rgb(g, b, r) : rgb(b, r, g);
+  });
+}
+
+}  // namespace
+
+TEST(DepthMap, RowPassesMatchTheFormulaPixelByPixel) {
+  struct Case {
+    QSize picture;
+    Picture map;
+    QRect box;
+    int dx, dy;
+  };
+  const Case cases[] = {
+      {{766, 3}, everySumMap(766, 3), QRect(0, 0, 766, 3), 0, 0},
+      {{53, 9}, everySumMap(53, 9), QRect(0, 0, 53, 9), 0, 0},
+      {{53, 9}, everySumMap(53, 9), QRect(5, 2, 40, 5), 3, 1},  // box inside: targets fall left of it
+      {{53, 9}, uniformPicture(53, 9, grey(255)), QRect(5, 2, 40, 5), 0, 0},  // and one right of it
+      {{53, 9}, everySumMap(53, 9), QRect(-7, -3, 80, 20), -6, -2},
+      {{61, 7}, everySumMap(17, 3), QRect(0, 0, 61, 7), 0, 0},   // map stretched, rows repeat
+      {{40, 6}, everySumMap(97, 13), QRect(3, 1, 33, 4), 2, 0},  // map shrunk
+  };
+  for (const Case& c : cases) {
+    const Picture A = distinctPicture(c.picture.width(), c.picture.height());
+    const Picture B = TestSupport::makePicture(c.picture.width(), c.picture.height(),
+                                               [](int x, int y) { return rgb(255 - x % 256, x * y % 256, 3 * y); });
+    const Picture& map = c.map;
+    for (int depth = 1; depth <= 10; ++depth)
+      for (bool yellowBlue : {false, true}) {
+        SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height() << " map " << map.Width()
+                                        << "x" << map.Height() << " box " << c.box.x() << "," << c.box.y()
+                                        << " depth " << depth << " yellow/blue " << yellowBlue);
+        const DepthMapSettings settings{map, depth, c.dx, c.dy, yellowBlue};
+        Picture result = B.copy();
+        EffectRun run;
+        EXPECT_TRUE(depthMapAnaglyph(A, result, c.box, settings, run));
+        const Picture expected = depthMapOneByOne(A, B, c.box, settings);
+        for (int y = 0; y < c.picture.height(); ++y)
+          for (int x = 0; x < c.picture.width(); ++x)
+            ASSERT_EQ(result.row(y)[x], expected.row(y)[x]) << "at " << x << "," << y;
+      }
+  }
+}
