@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <cstring>
 
+#include "platform/widgets/Fonts.h"
+
 namespace {
 using K = Menu::Kind;
 }
@@ -109,6 +111,7 @@ Menu* Menu::instance() {
 
 Menu::Menu() : QMenuBar(nullptr) {
   setObjectName("Menu");
+  setFont(Widgets::menuBarFont());
   Untitled1();
   Untitled2();
   Untitled3();

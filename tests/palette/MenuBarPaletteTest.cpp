@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QTemporaryDir>
 
@@ -168,4 +169,23 @@ TEST_F(PaletteMenus, AboutShowsTheOneAboutWindow) {
   choose(palette, "mnuAbout");
   EXPECT_EQ(AboutBox::existing(), about);
   about->hide();
+}
+
+TEST_F(PaletteMenus, EveryMenuTitleFitsTheNarrowPalette) {
+  Window1* palette = open();
+  ASSERT_EQ(palette->Width(), 257);
+  QCoreApplication::processEvents();
+  Menu* bar = palette->MainMenu();
+  ASSERT_EQ(bar->width(), 257);
+  int shown = 0;
+  for (QAction* title : bar->actions()) {
+    if (!title->isVisible()) continue;
+    ++shown;
+    const QRect place = bar->actionGeometry(title);
+    EXPECT_FALSE(place.isEmpty()) << title->text().toStdString();
+    EXPECT_TRUE(bar->rect().contains(place)) << title->text().toStdString();
+  }
+  EXPECT_EQ(shown, 6);
+  const QWidget* overflow = bar->findChild<QWidget*>("qt_menubar_ext_button");
+  EXPECT_TRUE(!overflow || overflow->isHidden());
 }

@@ -53,6 +53,8 @@ QFont systemFont(int size) {
 
 QFont smallSystemFont() { return systemFont(kSmallSystemSize); }
 
+QFont menuBarFont() { return systemFont(kStandardSize); }
+
 void fitCaptionToWidth(QWidget* control) {
   constexpr int kSmallestSize = 9;
   if (control->sizeHint().width() <= control->width()) return;

@@ -12,6 +12,9 @@ namespace Widgets {
 QFont systemFont(int size);
 // The framework's small system font at its default size.
 QFont smallSystemFont();
+// The titles of a menu bar shown inside a window: all six of the program's
+// titles fit the 257-pixel palette (the popup menus keep the standard font).
+QFont menuBarFont();
 
 // Our check and radio indicators are wider than the framework's, so a caption
 // that fits the framework's box can overflow ours: gives such a control the
