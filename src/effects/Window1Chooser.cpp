@@ -1,7 +1,7 @@
 // The palette's effect chooser and the settings pages it owns: the row to
 // effect code step with the palette's layout per effect, the Miscellaneous
-// options page, the offset labels, the drop-shadow check and Reset, the
-// guarded colour swatches and the Filter menu's effect commands.
+// options page, the drop-shadow check and Reset, the guarded colour swatches
+// and the Filter menu's effect commands.
 #include <QColorDialog>
 
 #include "app/Module1.h"
@@ -127,9 +127,6 @@ void Window1::DoMiscChange() {
   if (const std::optional<int> page = miscPageForFilter(PopupMenu2->currentIndex()))
     PagePanel1->setValue(*page);
 }
-
-void Window1::Slider1_ValueChanged() { StaticText2->setText(QString::number(Slider1->value())); }
-void Window1::Slider2_ValueChanged() { StaticText4->setText(QString::number(Slider2->value())); }
 
 bool Window1::Check4ValidDropShadow() {
   return ConvertButtonRule::dropShadowFieldsValid(EditField1->text(), EditField2->text(),

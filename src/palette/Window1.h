@@ -280,9 +280,6 @@ public:
   // Shows the options page of the Miscellaneous filter chosen in PopupMenu2.
   void DoMiscChange();
   void PopupMenu2_Change();
-  // The Offsets group's sliders show their values in StaticText2 and StaticText4.
-  void Slider1_ValueChanged();
-  void Slider2_ValueChanged();
   // The four drop-shadow fields hold values in their ranges.
   bool Check4ValidDropShadow();
   // Drop shadow "Reset".
@@ -367,6 +364,32 @@ public:
   void Rectangle11_MouseUp(int x, int y);
   bool Rectangle12_MouseDown(int x, int y);
   void Rectangle12_MouseUp(int x, int y);
+
+  // ---- Second frame, depth map and offsets (src/stereo/Window1SecondPictures.cpp)
+  // Connects the "3D Glasses - 2 Frame" group, the depth-map page and the
+  // offset sliders to the handlers below (run by the palette's constructor).
+  void bindSecondPictureHandlers();
+  // "Load Second Frame" and "Clear Second Frame".
+  void PushButton5_Action();
+  void PushButton6_Action();
+  void G2Preview_Paint(QPainter& graphics);
+  // A click on the preview or on "Click to View" shows the loaded picture
+  // at full size in frmPictDisplay; the answer is always false.
+  bool G2Preview_MouseDown(int x, int y);
+  bool StaticText13_MouseDown(int x, int y);
+  // "Load Depthmap" and "Clear Depthmap".
+  void PushButton29_Action();
+  void PushButton30_Action();
+  void G15Preview_Paint(QPainter& graphics);
+  bool G15Preview_MouseDown(int x, int y);
+  bool StaticText66_MouseDown(int x, int y);
+  // Each writes its slider's value into its label.
+  void Slider1_ValueChanged();
+  void Slider2_ValueChanged();
+  void Slider29_ValueChanged();
+  // Tests: when set, the two loaders take their file from here (empty:
+  // cancelled) instead of the open dialog.
+  static inline std::function<QString()> chooseSecondPictureFile;
 
   // ---- 3D shapes and the six-sided cube (src/shapes3d/Window1Shapes.cpp) --
   // Connects the 3D Shapes and cube pages' controls to the handlers below;

@@ -9,14 +9,11 @@
 //   MouseDown, MouseUp, MouseEnter and Paint are the hooks onMouseDown,
 //     onMouseUp, onMouseEnter and onPaint of Canvas, ColorRectangle and
 //     StaticText (a MouseDown hook answers whether it takes the mouse).
-#include <QSlider>
-
 #include "palette/Window1.h"
 
 void Window1::bindHandlers() {
   Canvas3->onPaint = [this](QPainter& graphics) { Canvas3_Paint(graphics); };
-  connect(Slider1, &QSlider::valueChanged, this, &Window1::Slider1_ValueChanged);
-  connect(Slider2, &QSlider::valueChanged, this, &Window1::Slider2_ValueChanged);
+  bindSecondPictureHandlers();
   bindConvertHandlers();
   bindGelPageHandlers();
 }
