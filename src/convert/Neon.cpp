@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -62,10 +63,17 @@ bool neonEdges(const Picture& source, Picture& destination, const QRect& box, Ef
   const int top = area.top(), bottom = area.bottom() - 1;
   if (area.isEmpty() || left > right) return forEachRow(run, top, bottom, [](int) {});
   const int count = right - left + 1;
-  ChannelRow here(count + 1), below(count), result(count);
+  // Each row is split once: the lower row of one step is the row of the next.
+  ChannelRow here(count + 1), below(count + 1), result(count);
+  int belowRow = -1;
   return forEachRow(run, top, bottom, [&](int y) {
-    splitChannels(source.row(y) + left, count + 1, here);
-    splitChannels(source.row(y + 1) + left, count, below);
+    if (belowRow == y) {
+      std::swap(here, below);
+    } else {
+      splitChannels(source.row(y) + left, count + 1, here);
+    }
+    splitChannels(source.row(y + 1) + left, count + 1, below);
+    belowRow = y + 1;
     for (auto [c, d, out] : {std::tuple{&here.red, &below.red, &result.red},
                              std::tuple{&here.green, &below.green, &result.green},
                              std::tuple{&here.blue, &below.blue, &result.blue}}) {
