@@ -93,6 +93,9 @@ void Window1::DoBevelButtonChange() {
   moveTop(GroupBox1, layout.progressTop);
   setHeight(layout.paletteHeight);
   setWidth(layout.paletteWidth);
+  // The picture window floats above the palette: where the wider Gel
+  // Button palette would reach under it, it makes way.
+  if (Dialog1* view = Dialog1::existing()) view->KeepClearOfPalette();
   // The progress row follows GroupBox1's final width, whatever the order
   // in which the widths changed above.
   Event_Resized();

@@ -218,6 +218,17 @@ void Dialog1::ResetScrollBars() {
   ScrollBar2->setMaximum(PictureWindowLayout::scrollMaximum(document.Height(), Canvas1->height()));
 }
 
+void Dialog1::KeepClearOfPalette() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize screenSize = screen ? screen->geometry().size() : QSize(1024, 768);
+  // From the palette's content size: its window takes a new size only
+  // when its layout next runs.
+  const Window1* w = paletteWindow();
+  const QRect palette(QPoint(w->Left(), w->geometry().y()), QPoint(w->Left() + w->Width() - 1, w->Top() + w->Height() - 1));
+  const QRect place = PictureWindowLayout::clearOfPalette(geometry(), palette, screenSize);
+  if (place != geometry()) setGeometry(place);
+}
+
 void Dialog1::FitToPicture() {
   const Picture& document = paletteWindow()->OPict;
   setMaximumSize(document.Width() + kScrollBand, document.Height() + kScrollBand);

@@ -136,6 +136,9 @@ public:
   void FinalizeLineTool();
   // After Window1::OPict changed size: limits, shrink, scroll ranges, redraw.
   void FitToPicture();
+  // After the palette widened: moves the window off the palette (see
+  // PictureWindowLayout::clearOfPalette), so no palette control hides under it.
+  void KeepClearOfPalette();
   // Repaints the whole window.
   void Refresh();
   // Asks the window to close (the close refusal runs first); true when it

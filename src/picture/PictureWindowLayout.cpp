@@ -19,6 +19,14 @@ PictureWindowPlacement place(QSize screen, int paletteLeft, int paletteWidth, QS
   return placement;
 }
 
+QRect clearOfPalette(QRect window, QRect palette, QSize screen) {
+  constexpr int kGap = 20, kMinimumSide = 64;
+  if (!window.intersects(palette.adjusted(0, 0, kGap, 0))) return window;
+  window.moveLeft(palette.left() + palette.width() + kGap);
+  window.setWidth(std::max(kMinimumSide, std::min(window.width(), screen.width() - palette.width() - 45)));
+  return window;
+}
+
 int scrollMaximum(int pictureSide, int canvasSide) { return std::max(0, pictureSide - canvasSide); }
 
 QSize printSize(QSize picture, QSize page) {

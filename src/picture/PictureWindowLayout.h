@@ -25,6 +25,14 @@ namespace PictureWindowLayout {
 // scroll band larger than itself in that direction.
 PictureWindowPlacement place(QSize screen, int paletteLeft, int paletteWidth, QSize picture);
 
+// The window's place once the palette beside it has widened (the Gel
+// Button layout): a window that reaches into the palette or into the
+// 20-pixel gap beside it moves right to where the open step would put it
+// now, and its width shrinks, where needed, to the open step's limit (never
+// below the window's 64-pixel minimum). A window clear of the palette stays
+// where it is. palette is the palette's whole window on the screen.
+QRect clearOfPalette(QRect window, QRect palette, QSize screen);
+
 // A scroll bar's maximum for a picture side and a canvas side: a canvas
 // larger than the picture scrolls nowhere, rather than to a negative value.
 int scrollMaximum(int pictureSide, int canvasSide);

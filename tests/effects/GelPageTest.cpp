@@ -176,8 +176,11 @@ TEST_F(GelPageTest, EveryChangeOnThePageRedrawsThePreview) {
   // Opacity 0: the button is gone and the plain picture shows.
   palette->Slider24->setValue(0);
   EXPECT_TRUE(viewShowsExpected());
-  for (int y = 0; y < 120; y += 7)
-    for (int x = 0; x < 240; x += 7) ASSERT_EQ(shownAt(x, y), documentAt(x, y)) << x << "," << y;
+  // (The window beside the wide palette may be narrower than the picture.)
+  const QSize canvas = Dialog1::existing()->Canvas1->size();
+  for (int y = 0; y < std::min(120, canvas.height()); y += 7)
+    for (int x = 0; x < std::min(240, canvas.width()); x += 7)
+      ASSERT_EQ(shownAt(x, y), documentAt(x, y)) << x << "," << y;
   // The preview never touches the document.
   EXPECT_FALSE(Dialog1::existing()->Modified());
 }

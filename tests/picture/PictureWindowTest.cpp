@@ -133,3 +133,39 @@ TEST_F(PictureWindowTest, TinyPictureKeepsTheMinimumWindowAndScrollsNowhere) {
 }
 
 }  // namespace
+
+TEST(PictureWindowLayout, WindowMakesWayForAWiderPalette) {
+  const QSize screen(1600, 1000);
+  const QRect palette(15, 0, 533, 409);
+  struct Case {
+    QRect window, expected;
+  };
+  const Case cases[] = {
+      // Under the widened palette: moved 20 pixels right of it.
+      {QRect(292, 45, 656, 496), QRect(568, 45, 656, 496)},
+      // As wide as the narrow palette allowed: shrunk to the wide one's limit.
+      {QRect(292, 45, 1298, 950), QRect(568, 45, 1600 - 533 - 45, 950)},
+      // Clear of the palette, right or below: left alone.
+      {QRect(600, 45, 300, 200), QRect(600, 45, 300, 200)},
+      {QRect(100, 500, 300, 200), QRect(100, 500, 300, 200)},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PictureWindowLayout::clearOfPalette(c.window, palette, screen), c.expected) << c.window.x();
+  EXPECT_EQ(PictureWindowLayout::clearOfPalette(QRect(292, 45, 656, 496), palette, QSize(600, 800)).width(), 64)
+      << "never below the minimum";
+}
+
+TEST_F(PictureWindowTest, GelButtonPaletteDoesNotHideUnderThePictureWindow) {
+  Dialog1* window = open(300, 200);
+  const QRect before = window->geometry();
+  ASSERT_EQ(before.x(), palette->Left() + palette->Width() + 20);
+  palette->BevelButton1->setMenuValue(14);  // Gel Button
+  palette->DoBevelButtonChange();
+  ASSERT_EQ(palette->Width(), 533);
+  // Narrowed where the screen has no room for it beside the wider palette.
+  const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+  const int width = std::max(64, std::min(before.width(), screenWidth - 533 - 45));
+  EXPECT_EQ(window->geometry(), QRect(before.x() + 533 - 257, before.y(), width, before.height()));
+  EXPECT_EQ(window->Canvas1->width(), width - 16);
+  EXPECT_EQ(window->ScrollBar1->maximum(), std::max(0, 300 - (width - 16)));
+}
