@@ -84,7 +84,9 @@ void Window1::DoBevelButtonChange() {
         tool->setEnabled(false);
       }
       break;
-    case SelectionTools::RectanglePressed: BevelButton2->setValue(true); break;
+    // As a press by hand: a lasso or line-lasso button left down beside it
+    // would show two tools in use, and the line lasso would win.
+    case SelectionTools::RectanglePressed: BevelButton2_Action(); break;
   }
   if (layout.clearDidDrag) didDrag = false;
   if (layout.clearCanApply) CanApply = false;
