@@ -116,13 +116,17 @@ bool depthMapAnaglyph(const Picture& source, Picture& destination, const QRect& 
   std::vector<quint32> bound(count + maximumShift + 1, 0);
   const int firstTarget = std::max(left - maximumShift, 0), lastTarget = std::min(right + 1, width - 1);
 
-  // A map of another width: shifts of whole map rows (each computed once),
-  // then spread over the picture's columns by the nearest map column.
+  // A map of another width, each map row worked out once: a map no wider
+  // than the box gets the shifts of its whole row, spread over the picture's
+  // columns by the nearest map column; a wider one has its nearest pixels
+  // gathered first.
   const bool sameWidth = map.Width() == width;
+  const bool spread = !sameWidth && map.Width() <= count;
   std::vector<int> mapColumn(sameWidth ? 0 : count);
   for (int i = 0; i < int(mapColumn.size()); ++i)
     mapColumn[i] = int((2 * qint64(left + i) + 1) * map.Width() / (2 * qint64(width)));
-  std::vector<uint8_t> mapRowShifts(sameWidth ? 0 : map.Width());
+  std::vector<uint8_t> mapRowShifts(spread ? map.Width() : 0);
+  std::vector<quint32> gathered(sameWidth || spread ? 0 : count);
   int mapRowDone = -1;
 
   const quint32 kept = (settings.yellowBlue ? 0x000000ffu : 0x00ff0000u) | 0xff000000u;
@@ -133,8 +137,14 @@ bool depthMapAnaglyph(const Picture& source, Picture& destination, const QRect& 
       shifts.compute(map.row(mapRow) + left, count, rowShifts.data());
     } else {
       if (mapRow != mapRowDone) {
-        shifts.compute(map.row(mapRow), map.Width(), mapRowShifts.data());
-        for (int i = 0; i < count; ++i) rowShifts[i] = mapRowShifts[mapColumn[i]];
+        const quint32* mapPixels = map.row(mapRow);
+        if (spread) {
+          shifts.compute(mapPixels, map.Width(), mapRowShifts.data());
+          for (int i = 0; i < count; ++i) rowShifts[i] = mapRowShifts[mapColumn[i]];
+        } else {
+          for (int i = 0; i < count; ++i) gathered[i] = mapPixels[mapColumn[i]];
+          shifts.compute(gathered.data(), count, rowShifts.data());
+        }
         mapRowDone = mapRow;
       }
     }
