@@ -74,6 +74,11 @@ void PictureCanvas::paintEvent(QPaintEvent*) {
   painter.drawImage(0, 0, image_);
 }
 
+void PictureCanvas::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  stale_ = true;
+}
+
 void PictureCanvas::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const QPoint at = event->position().toPoint();

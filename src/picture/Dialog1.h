@@ -46,6 +46,9 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  // A window shown again paints afresh: what was hidden may have changed
+  // (a 3D preview that stood in its place ended the selection).
+  void showEvent(QShowEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

@@ -169,3 +169,15 @@ TEST_F(PictureWindowTest, GelButtonPaletteDoesNotHideUnderThePictureWindow) {
   EXPECT_EQ(window->Canvas1->width(), width - 16);
   EXPECT_EQ(window->ScrollBar1->maximum(), std::max(0, 300 - (width - 16)));
 }
+
+TEST_F(PictureWindowTest, ShownAgainItPaintsWhatIsTrueNow) {
+  Dialog1* window = open(120, 90);
+  dragRectangle({10, 10}, {60, 50});
+  ASSERT_NE(canvasPixel(20, 20), qRgb(20, 20, 9)) << "the overlay tints the selection";
+  // A 3D preview stands in the window's place and ends the selection.
+  window->hide();
+  palette->didDrag = false;
+  window->show();
+  window->Canvas1->grab();
+  EXPECT_EQ(canvasPixel(20, 20), qRgb(20, 20, 9));
+}
