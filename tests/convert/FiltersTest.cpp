@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <vector>
 
 #include "ConvertTestSupport.h"
 
@@ -339,6 +340,26 @@ TEST(Fill, LaysTheColourOverTheWholeBoxAtItsOpacity) {
     EXPECT_EQ(colourAt(B, 3, 3), rgb(0, 100, 250));
   }
   EXPECT_EQ(PixelMath::maskLevelForOpacity(50), 127);
+}
+
+// The row mix (four pixels at a time, then one by one) against the formula
+// for every mask level, over a row whose pairs of channel values run from
+// 0 to 255 in both orders, with a colour per pixel and one for the row.
+TEST(Fill, RowMixMatchesTheFormulaAtEveryMaskLevel) {
+  constexpr int kCount = 259;  // not a multiple of four: the last pixels go one by one
+  std::vector<quint32> bottom(kCount), top(kCount), mixed(kCount);
+  for (int i = 0; i < kCount; ++i) {
+    bottom[i] = 0xff000000u | rgb(i % 256, 255 - i % 256, (i * 97) % 256);
+    top[i] = rgb(255 - i % 256, i % 256, (i * 31 + 7) % 256);
+  }
+  for (unsigned level = 0; level <= 255; ++level) {
+    PixelMath::mixRowThroughMask(bottom.data(), mixed.data(), kCount, [&](int i) { return top[i]; }, level);
+    for (int i = 0; i < kCount; ++i)
+      ASSERT_EQ(mixed[i], PixelMath::mixThroughMask(top[i], bottom[i], level)) << "level " << level << " at " << i;
+    PixelMath::mixRowThroughMask(bottom.data(), mixed.data(), kCount, [](int) { return rgb(200, 3, 129); }, level);
+    for (int i = 0; i < kCount; ++i)
+      ASSERT_EQ(mixed[i], PixelMath::mixThroughMask(rgb(200, 3, 129), bottom[i], level)) << "level " << level << " at " << i;
+  }
 }
 
 TEST(GradientFill, ColourOfARowIsMeasuredOverTheWholePicture) {
