@@ -10,8 +10,9 @@ inline const QString kShortVersion = QStringLiteral(VOX_VERSION);
 inline const QString kProductPage = QStringLiteral("https://voxtrope.example.org/");
 inline const QString kWebSite = QStringLiteral("www.voxtrope.example.org");
 inline const QString kEmail = QStringLiteral("support@voxtrope.example.org");
-inline const QString kCredit1 = QStringLiteral("Voxtrope developers");
-inline const QString kCredit2 = QStringLiteral("and contributors");
+// Each credit stays left of the logo that stands beside them (from x = 129).
+inline const QString kCredit1 = QStringLiteral("The Voxtrope");
+inline const QString kCredit2 = QStringLiteral("developers");
 inline const QString kLegalNotice = QStringLiteral("Free software; see the README for its licence.");
 
 }  // namespace AboutSettings

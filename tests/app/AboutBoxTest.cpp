@@ -94,3 +94,12 @@ TEST(AboutBox, LinkOpensTheProductPageWhereverTheButtonComesUp) {
 }
 
 #include "AboutBoxTest.moc"
+
+TEST(AboutBox, CreditsStandClearOfTheLogo) {
+  AboutBox* about = AboutBox::instance();
+  about->show();
+  for (const Widgets::StaticText* credit : {about->StaticText3, about->StaticText4}) {
+    const int right = credit->x() + credit->fontMetrics().horizontalAdvance(credit->Text());
+    EXPECT_LT(right, about->Canvas1->x()) << credit->Text().toStdString();
+  }
+}
