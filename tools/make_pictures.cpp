@@ -24,6 +24,7 @@
 #include <QVector3D>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -37,6 +38,19 @@ const QColor kFrame(96, 100, 112);
 
 QDir outputFolder;
 bool allWritten = true;
+
+// A grey picture as an 8-bit BMP with a grey palette: lossless, and of a
+// type the program opens (it reads PICT, JPEG, GIF and BMP only).
+QImage greyForBmp(const QImage& grey) {
+  QList<QRgb> table;
+  for (int level = 0; level < 256; ++level) table << qRgb(level, level, level);
+  QImage result(grey.size(), QImage::Format_Indexed8);
+  result.setColorTable(table);
+  const QImage source = grey.convertToFormat(QImage::Format_Grayscale8);
+  for (int y = 0; y < source.height(); ++y)
+    std::memcpy(result.scanLine(y), source.constScanLine(y), size_t(source.width()));
+  return result;
+}
 
 void save(const QImage& image, const QString& relativePath, const char* format = "PNG", int quality = -1) {
   const QString path = outputFolder.filePath(relativePath);
@@ -769,8 +783,8 @@ int main(int argc, char** argv) {
   save(traceScene(640, 480, 0.12f, nullptr), QStringLiteral("samples/Balls - Right Eye.jpg"), "JPG", 90);
   QImage middle = traceScene(640, 480, 0, &depth);
   save(middle, QStringLiteral("samples/Balls.jpg"), "JPG", 90);
-  save(depth, QStringLiteral("samples/Balls - Depth Map.png"));
-  save(stereogramDepthMap(640, 480), QStringLiteral("samples/Ring and Dome - Depth Map.png"));
+  save(greyForBmp(depth), QStringLiteral("samples/Balls - Depth Map.bmp"), "BMP");
+  save(greyForBmp(stereogramDepthMap(640, 480)), QStringLiteral("samples/Ring and Dome - Depth Map.bmp"), "BMP");
   save(canvas(640, 480, [](QPainter& p) { landscape(p, QRectF(0, 0, 640, 480)); }), QStringLiteral("samples/Hills.jpg"), "JPG", 90);
   return allWritten ? 0 : 1;
 }

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include "platform/PictureFiles.h"
+
 namespace {
 
 const QDir kBuild(QStringLiteral(VOX_BUILD_DIR));
@@ -56,10 +58,23 @@ TEST(Help, SamplesHoldAStereoPairAndItsDepthMap) {
   const QDir samples(kBuild.filePath(QStringLiteral("Samples")));
   const QImage left(samples.filePath(QStringLiteral("Balls - Left Eye.jpg")));
   const QImage right(samples.filePath(QStringLiteral("Balls - Right Eye.jpg")));
-  const QImage depth(samples.filePath(QStringLiteral("Balls - Depth Map.png")));
+  const QImage depth(samples.filePath(QStringLiteral("Balls - Depth Map.bmp")));
   ASSERT_FALSE(left.isNull() || right.isNull() || depth.isNull());
   EXPECT_EQ(left.size(), right.size());
   EXPECT_NE(left, right);
   EXPECT_EQ(depth.size(), left.size());
   EXPECT_TRUE(depth.allGray());
+}
+
+// The help sends the user to the samples through the program's own open
+// dialogs, so each must be of a type the program opens.
+TEST(Help, EverySampleOpensInTheProgram) {
+  const QDir samples(kBuild.filePath(QStringLiteral("Samples")));
+  const QStringList names = samples.entryList(QDir::Files);
+  EXPECT_TRUE(names.contains(QStringLiteral("Ring and Dome - Depth Map.bmp")));
+  for (const QString& name : names) {
+    QString error;
+    EXPECT_TRUE(PictureFiles::hasPictureExtension(name)) << name.toStdString();
+    EXPECT_FALSE(PictureFiles::open(samples.filePath(name), &error).isNull()) << error.toStdString();
+  }
 }
