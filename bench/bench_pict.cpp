@@ -1,5 +1,5 @@
 // PICT encode and decode of a 4000 x 3000 picture; each must stay under
-// 100 ms on one core in a release build (scripts/bench runs it on core 0).
+// 100 ms on one core in a release build (scripts/bench runs it on the idlest core).
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
