@@ -390,6 +390,12 @@ public:
   // Tests: when set, the two loaders take their file from here (empty:
   // cancelled) instead of the open dialog.
   static inline std::function<QString()> chooseSecondPictureFile;
+  // The stereogram page's document command and distance reset
+  // (src/stereo/Window1StereogramPage.cpp): "New Text Picture" opens the New
+  // Picture dialog on its text tab; "Reset" puts Min and Max back to 8 and 14.
+  void bindStereogramPageHandlers();
+  void btnNewTextPicture_Action();
+  void btnNewTextPicture1_Action();
 
   // ---- 3D shapes and the six-sided cube (src/shapes3d/Window1Shapes.cpp) --
   // Connects the 3D Shapes and cube pages' controls to the handlers below;

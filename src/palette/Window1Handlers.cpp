@@ -14,6 +14,7 @@
 void Window1::bindHandlers() {
   Canvas3->onPaint = [this](QPainter& graphics) { Canvas3_Paint(graphics); };
   bindSecondPictureHandlers();
+  bindStereogramPageHandlers();
   bindConvertHandlers();
   bindGelPageHandlers();
 }

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "app/Module1.h"
+#include "dialogs/frmNewPict.h"
 #include "dialogs/frmPictDisplay.h"
 #include "palette/Window1.h"
 #include "picture/Dialog1.h"
@@ -137,4 +138,29 @@ TEST_F(SecondPictures, ValueLabelsFollowTheirSliders) {
   EXPECT_EQ(palette->StaticText2->Text(), "-10");
   EXPECT_EQ(palette->StaticText4->Text(), "10");
   EXPECT_EQ(palette->StaticText68->Text(), "1");
+}
+
+TEST_F(SecondPictures, NewTextPictureOpensTheDialogOnItsTextTab) {
+  int shownTab = -1;
+  frmNewPict::modalHook = [&](frmNewPict* dialog) {
+    shownTab = dialog->TabPanel1->currentIndex();
+    dialog->EditField3->setText("200");
+    dialog->EditField4->setText("40");
+    dialog->EditField5->setText("Hi");
+    dialog->PushButton4_Action();
+  };
+  palette->btnNewTextPicture->click();
+  frmNewPict::modalHook = nullptr;
+  EXPECT_EQ(shownTab, 1);
+  EXPECT_TRUE(palette->newPictureFlag);
+  ASSERT_TRUE(palette->OpenedPict);
+  EXPECT_EQ(palette->OPict.size(), QSize(200, 40));
+}
+
+TEST_F(SecondPictures, ResetPutsTheDistancesBack) {
+  palette->Slider27->setValue(12);
+  palette->Slider28->setValue(16);
+  palette->btnNewTextPicture1->click();
+  EXPECT_EQ(palette->Slider27->value(), 8);
+  EXPECT_EQ(palette->Slider28->value(), 14);
 }
