@@ -71,6 +71,10 @@ void miscGroup(Window1& w, LayoutBuilder& b) {
   // The two members of the control array form one set on their page.
   b.radioButton(w.RadioButton1[0], "RadioButton1(0)", gradient, {568, 97, 90, 20}, "Vertical Size", On);
   b.radioButton(w.RadioButton1[1], "RadioButton1(1)", gradient, {660, 97, 88, 26}, "Horizontal Size");
+  // Side by side they read as one choice: both take the face that fitted
+  // the narrower one, rather than two sizes of text next to each other.
+  if (w.RadioButton1[1]->font() != w.RadioButton1[0]->font())
+    w.RadioButton1[0]->setFont(w.RadioButton1[1]->font());
 }
 
 // "Rotate Canvas" (effect code 8).

@@ -444,6 +444,10 @@ TEST(PaletteLayout, StatesRightAfterCreation) {
   EXPECT_FALSE(palette->RadioButton1[1]->isChecked());
   palette->RadioButton1[1]->setChecked(true);
   EXPECT_FALSE(palette->RadioButton1[0]->isChecked());
+  // Side by side in one text size, each caption inside its button.
+  EXPECT_EQ(palette->RadioButton1[0]->font(), palette->RadioButton1[1]->font());
+  for (QRadioButton* direction : palette->RadioButton1)
+    EXPECT_LE(direction->sizeHint().width(), direction->width()) << direction->text().toStdString();
   // Check boxes: only the gel caption's two shadows start checked.
   for (QCheckBox* box : palette->findChildren<QCheckBox*>())
     EXPECT_EQ(box->isChecked(), box == palette->CheckBox6 || box == palette->CheckBox7)
