@@ -67,6 +67,11 @@ void offsetsGroup(Window1& w, LayoutBuilder& b) {
 // "Selection Tools": exactly one of the three tools is down.
 void selectionTools(Window1& w, LayoutBuilder& b) {
   b.groupBox(NAMED(GroupBox2), b.window(), {5, 51, 246, 87}, "Selection Tools");
+  // The tool outlines sit on the buttons' own face, not on white squares
+  // (the pictures are shared, so the line lasso's icon swaps keep this).
+  for (const PictureRef& icon :
+       {Resources::RectPict(), Resources::LassoPict(), Resources::LineToolPict(), Resources::LineToolDownPict()})
+    if (icon) icon->Transparent = 1;
   b.bevelButton(NAMED(BevelButton2), Bevel::Sticky, w.GroupBox2, {13, 71, 110, 28}, "Rectangular", Resources::RectPict(), On);
   b.bevelButton(NAMED(BevelButton3), Bevel::Sticky, w.GroupBox2, {134, 71, 110, 28}, "Lasso", Resources::LassoPict());
   b.bevelButton(NAMED(BevelButton4), Bevel::Sticky, w.GroupBox2, {13, 103, 110, 28}, "Line Lasso", Resources::LineToolPict());

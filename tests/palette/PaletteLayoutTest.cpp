@@ -444,6 +444,12 @@ TEST(PaletteLayout, StatesRightAfterCreation) {
   EXPECT_FALSE(palette->RadioButton1[1]->isChecked());
   palette->RadioButton1[1]->setChecked(true);
   EXPECT_FALSE(palette->RadioButton1[0]->isChecked());
+  // The selection tools' outlines stand on the button face: white is see-through.
+  for (Widgets::BevelButton* tool : {palette->BevelButton2, palette->BevelButton3, palette->BevelButton4}) {
+    const QImage icon = tool->icon().pixmap(tool->iconSize()).toImage();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0) << tool->text().toStdString();
+  }
   // Side by side in one text size, each caption inside its button.
   EXPECT_EQ(palette->RadioButton1[0]->font(), palette->RadioButton1[1]->font());
   for (QRadioButton* direction : palette->RadioButton1)
