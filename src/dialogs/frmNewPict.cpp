@@ -56,11 +56,14 @@ void frmNewPict::createControls() {
   TabPanel1->addTab(picturePage, "Picture");
   TabPanel1->addTab(textPage, "Text Picture");
   // Layout positions are window coordinates; the pages start below the tabs.
-  const QPoint page(21, 40);
-  auto place = [&](QWidget* control, int left, int top, int width, int height) {
-    control->setGeometry(left - page.x(), top - page.y(), width, height);
-    control->setFont(small);
+  // Controls are placed in window coordinates less their container's corner.
+  auto placeFrom = [&](QPoint corner) {
+    return [&small, corner](QWidget* control, int left, int top, int width, int height) {
+      control->setGeometry(left - corner.x(), top - corner.y(), width, height);
+      control->setFont(small);
+    };
   };
+  const auto place = placeFrom(QPoint(21, 40));
 
   GroupBox1 = new QGroupBox("Image Size", picturePage);
   place(GroupBox1, 36, 97, 183, 107);
@@ -73,11 +76,7 @@ void frmNewPict::createControls() {
   RadioButton1[1] = new QRadioButton("New Picture", picturePage);
   place(RadioButton1[1], 36, 71, 190, 20);
   RadioButton1[1]->setChecked(true);
-  // Inside the group box: window coordinates less the box's corner.
-  auto placeIn = [&](QWidget* control, int left, int top, int width, int height) {
-    control->setGeometry(left - 36, top - 97, width, height);
-    control->setFont(small);
-  };
+  const auto placeIn = placeFrom(QPoint(36, 97));
   StaticText1 = new QLabel("Width", GroupBox1);
   placeIn(StaticText1, 50, 118, 107, 20);
   EditField1 = new QLineEdit("640", GroupBox1);
@@ -96,10 +95,7 @@ void frmNewPict::createControls() {
 
   GroupBox2 = new QGroupBox("Image Size", textPage);
   place(GroupBox2, 36, 48, 183, 90);
-  auto placeIn2 = [&](QWidget* control, int left, int top, int width, int height) {
-    control->setGeometry(left - 36, top - 48, width, height);
-    control->setFont(small);
-  };
+  const auto placeIn2 = placeFrom(QPoint(36, 48));
   StaticText4 = new QLabel("Width", GroupBox2);
   placeIn2(StaticText4, 81, 74, 46, 20);
   EditField3 = new QLineEdit("640", GroupBox2);
