@@ -390,6 +390,10 @@ public:
   // Tests: when set, the two loaders take their file from here (empty:
   // cancelled) instead of the open dialog.
   static inline std::function<QString()> chooseSecondPictureFile;
+  // The stereo-pair viewers (src/stereo/Window1StereoViewers.cpp): the dual
+  // viewer opens only where two displays are attached.
+  Q_INVOKABLE void _mnuDualMonitor_Action();
+  Q_INVOKABLE void _mnuShutterView_Action();
   // The stereogram page's document command and distance reset
   // (src/stereo/Window1StereogramPage.cpp): "New Text Picture" opens the New
   // Picture dialog on its text tab; "Reset" puts Min and Max back to 8 and 14.

@@ -114,7 +114,7 @@ bool Window1::StaticText13_MouseDown(int x, int y) { return G2Preview_MouseDown(
 
 void Window1::PushButton29_Action() {
   if (OPict.isNull()) {
-    Module1::ShowMessageBox("You must open the first frame before loading the second frame.", 0);
+    Module1::ShowMessageBox("You must open a picture before loading the depth map.", 0);
     return;
   }
   // Any size serves: the conversion stretches the map to the picture.

@@ -55,7 +55,8 @@ TEST_F(SecondPictures, LoadingNeedsADocumentAndASecondFrameOfItsSize) {
   chosen = pictureFile(40, 30);
   palette->PushButton5_Action();
   palette->PushButton29_Action();
-  EXPECT_EQ(messages, QStringList(2, "You must open the first frame before loading the second frame."));
+  EXPECT_EQ(messages, (QStringList{"You must open the first frame before loading the second frame.",
+                                    "You must open a picture before loading the depth map."}));
   EXPECT_TRUE(palette->g2Canvas.isNull());
   EXPECT_TRUE(palette->g15Canvas.isNull());
 
