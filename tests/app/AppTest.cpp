@@ -31,7 +31,8 @@ public:
     }
     return QObject::event(event);
   }
-  [[gnu::noipa]] void throwOutOfRange() { throw std::out_of_range("row 7 of 3"); }
+  // Never inlined (gcc and clang alike), so the throw site has a frame of its own.
+  [[gnu::noinline]] void throwOutOfRange() { throw std::out_of_range("row 7 of 3"); }
 };
 
 namespace {

@@ -1,5 +1,7 @@
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTest>
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
@@ -28,6 +30,13 @@ protected:
   }
 
   QString file(const QString& name) { return folder.filePath(name); }
+
+  // Open reads the picture on a thread of its own; the bar is back at 0
+  // when the picture became the document or the message was shown.
+  void openAndWait(const QString& path) {
+    palette->OpenThisDoc(path);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return palette->PBar->value() == 0; }));
+  }
 
   // Pixels of a picture file as ImageMagick reads them, as 8-bit RGB bytes.
   static QByteArray magickPixels(const QString& path) {
@@ -60,7 +69,7 @@ TEST_F(DocumentTest, OpensEachPictureTypeAsAnUntitledDocument) {
 
   for (const QString name : {"a.pic", "a.bmp", "a.jpg", "a.gif"}) {
     if (name == "a.gif" && !haveMagick) continue;
-    palette->OpenThisDoc(file(name));
+    openAndWait(file(name));
     ASSERT_TRUE(palette->OpenedPict) << name.toStdString();
     EXPECT_EQ(palette->OPict.size(), QSize(40, 30));
     EXPECT_EQ(palette->LastName, "Untitled");
@@ -80,7 +89,7 @@ TEST_F(DocumentTest, BrokenAndHugeFilesGiveAMessageAndNoDocument) {
   ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
   broken.write("not a picture at all");
   broken.close();
-  palette->OpenThisDoc(file("broken.jpg"));
+  openAndWait(file("broken.jpg"));
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].startsWith("Unable to open picture: broken.jpg")) << messages[0].toStdString();
   EXPECT_FALSE(palette->OpenedPict);
@@ -105,7 +114,7 @@ TEST_F(DocumentTest, BrokenAndHugeFilesGiveAMessageAndNoDocument) {
   ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
   huge.write(bmp);
   huge.close();
-  palette->OpenThisDoc(file("huge.bmp"));
+  openAndWait(file("huge.bmp"));
   ASSERT_EQ(messages.size(), 2);
   EXPECT_TRUE(messages[1].startsWith("Unable to open picture: huge.bmp")) << messages[1].toStdString();
   EXPECT_FALSE(palette->OpenedPict);
@@ -134,7 +143,7 @@ TEST_F(DocumentTest, SaveWritesA24BitPictThatImageMagickReadsBack) {
   palette->_mnuSave_Action();
   EXPECT_EQ(proposed, "saved.pic");
   ASSERT_TRUE(view()->Close());
-  palette->OpenThisDoc(file("saved.pic"));
+  openAndWait(file("saved.pic"));
   EXPECT_EQ(palette->OPict, picture);
 }
 
@@ -372,3 +381,27 @@ TEST_F(NewPictureCommand, ACancelledSavePromptKeepsTheOpenDocument) {
 }
 
 }  // namespace
+
+TEST_F(DocumentTest, OpenReadsThePictureOffTheEventLoopAndTheLatestOpenWins) {
+  // A picture large enough that decoding it takes a while.
+  QImage large(3000, 3000, QImage::Format_RGB32);
+  for (int y = 0; y < large.height(); ++y) {
+    auto* line = reinterpret_cast<quint32*>(large.scanLine(y));
+    for (int x = 0; x < large.width(); ++x) line[x] = 0xff000000u | quint32(x * 7 ^ y * 13);
+  }
+  ASSERT_TRUE(large.save(file("large.jpg"), "JPEG", 95));
+  ASSERT_TRUE(sample(30, 20).image().save(file("small.bmp")));
+
+  QElapsedTimer timer;
+  timer.start();
+  palette->OpenThisDoc(file("large.jpg"));
+  EXPECT_LT(timer.elapsed(), 100);  // the call only starts the reading
+  EXPECT_EQ(palette->PBar->value(), 1);
+  EXPECT_FALSE(palette->OpenedPict);
+  openAndWait(file("small.bmp"));
+  ASSERT_TRUE(TestSupport::waitUntil([&] { return palette->OpenedPict; }));
+  // The large picture finishes later and is dropped.
+  QTest::qWait(1500);
+  EXPECT_EQ(palette->OPict.size(), QSize(30, 20));
+  EXPECT_TRUE(messages.isEmpty());
+}
