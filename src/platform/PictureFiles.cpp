@@ -6,7 +6,6 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QThread>
-#include <QSaveFile>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/PictCodec.h"
+#include "platform/SaveFile.h"
 
 namespace PictureFiles {
 namespace {
@@ -231,23 +231,16 @@ Picture fromBytes(const QByteArray& bytes, const QString& path, QString* error, 
 }
 
 bool savePict(const Picture& picture, const QString& path, QString* error) {
-  auto failed = [&](const QString& because) {
-    if (error)
-      *error = QStringLiteral("Unable to save picture: ") + QFileInfo(path).fileName() + QStringLiteral(" (") +
-               because + QStringLiteral(")");
-    return false;
-  };
-  if (picture.isNull()) return failed(QStringLiteral("there is no picture"));
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString());
-  if (!PictCodec::encode(picture, &file)) {
-    const QString why = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("write failed");
-    file.cancelWriting();
-    return failed(why);
+  QString why = QStringLiteral("there is no picture");
+  if (!picture.isNull() &&
+      saveFile(path, [&](QIODevice& out) { return PictCodec::encode(picture, &out); }, &why)) {
+    if (error) error->clear();
+    return true;
   }
-  if (!file.commit()) return failed(file.errorString());
-  if (error) error->clear();
-  return true;
+  if (error)
+    *error = QStringLiteral("Unable to save picture: ") + QFileInfo(path).fileName() + QStringLiteral(" (") + why +
+             QStringLiteral(")");
+  return false;
 }
 
 QByteArray encodePict(const Picture& picture) { return PictCodec::encode(picture); }

@@ -3,7 +3,7 @@
 //
 // Open reads PICT (our own codec, PictCodec.h), JPEG, GIF and BMP (Qt's
 // readers) and always returns a 32-bit Picture; Save writes a 24-bit PICT
-// through a temporary file that is renamed into place (QSaveFile).
+// through the program's one save routine (SaveFile.h).
 // Everything read from a file is checked here, where it enters: a broken,
 // truncated or absurdly large file gives a null Picture and a message, never
 // a crash, and no dimension from a file is decoded before it is checked
@@ -43,10 +43,10 @@ void openInBackground(const QString& path, QObject* context,
 // extension counts, as for open).
 Picture fromBytes(const QByteArray& bytes, const QString& path, QString* error, QString* reason = nullptr);
 
-// Writes picture as a 24-bit PICT file (the mask is not written). Writes a
-// temporary file next to path and renames it; on failure the old file is
-// untouched, the result is false and *error says
-// "Unable to save picture: " + the file's name + " (" + why + ")".
+// Writes picture as a 24-bit PICT file (the mask is not written) through
+// SaveFile; on failure the old file is untouched, the result is false and
+// *error says "Unable to save picture: " + the file's name + " (" + the
+// system's reason + ")".
 bool savePict(const Picture& picture, const QString& path, QString* error);
 
 // The PICT file bytes (512-byte header form) of picture; empty for a null

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QFile>
+#include <QMap>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -12,6 +13,7 @@
 #include "picture/PictureTestFixture.h"
 #include "picture/Window1Hooks.h"
 #include "platform/PictureFiles.h"
+#include "support/FullDisk.h"
 
 namespace {
 
@@ -404,4 +406,36 @@ TEST_F(DocumentTest, OpenReadsThePictureOffTheEventLoopAndTheLatestOpenWins) {
   QTest::qWait(1500);
   EXPECT_EQ(palette->OPict.size(), QSize(30, 20));
   EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(DocumentTest, SaveAndExportOnAFullDiskKeepTheOldFilesAndSayWhy) {
+  // Export to JPEG, BMP or PNG used to report success and leave 0 bytes.
+  VOX_FULL_DISK(disk, 512 * 1024);
+  palette->CreateThisPicture(sample(30, 20));
+  const QStringList names = {"out.jpg", "out.bmp", "out.png", "out.pict"};
+  QMap<QString, QByteArray> before;
+  for (const QString& name : names) {
+    DocumentDialogs::chooseExportFile = [&](const QString&) { return disk.path(name); };
+    palette->_mnuExport_Action();
+    QFile written(disk.path(name));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    before[name] = written.readAll();
+    ASSERT_FALSE(before[name].isEmpty()) << name.toStdString();
+  }
+  ASSERT_TRUE(messages.isEmpty());
+  DocumentDialogs::chooseSaveFile = [&](const QString&) { return disk.path("out.pict"); };
+  palette->OPict = sample(400, 300);
+  disk.fill();
+  for (const QString& name : names) {
+    DocumentDialogs::chooseExportFile = [&](const QString&) { return disk.path(name); };
+    palette->_mnuExport_Action();
+    ASSERT_FALSE(messages.isEmpty()) << name.toStdString();
+    EXPECT_EQ(messages.takeLast(), "Unable to save picture: " + name + " (No space left on device)");
+    QFile kept(disk.path(name));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), before[name]) << name.toStdString();
+  }
+  EXPECT_FALSE(palette->mSave());
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_EQ(messages[0], "Unable to save picture: out.pict (No space left on device)");
 }

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -16,6 +17,7 @@
 
 #include "PictTestSupport.h"
 #include "platform/PictureFiles.h"
+#include "support/FullDisk.h"
 
 using namespace PictTest;
 
@@ -346,4 +348,27 @@ TEST_F(PictureFilesTest, PictThatShrinksWhileReadGivesAMessageNotACrash) {
   stop = true;
   cutter.join();
   EXPECT_GT(opened + refused, 0);
+}
+
+TEST_F(PictureFilesTest, SaveOnAFullDiskKeepsTheOldFileAndSaysWhy) {
+  VOX_FULL_DISK(disk, 256 * 1024);
+  const QString file = disk.path("picture.pict");
+  const Picture old = variedPicture(30, 20);
+  QString error;
+  ASSERT_TRUE(PictureFiles::savePict(old, file, &error)) << error.toStdString();
+  const QByteArray before = readBytes(file);
+  disk.fill();
+  EXPECT_FALSE(PictureFiles::savePict(variedPicture(300, 200), file, &error));
+  EXPECT_EQ(error, "Unable to save picture: picture.pict (No space left on device)");
+  EXPECT_EQ(readBytes(file), before);
+  EXPECT_EQ(QDir(disk.path("")).entryList(QDir::Files | QDir::Hidden), QStringList({"filler", "picture.pict"}));
+}
+
+TEST_F(PictureFilesTest, SaveRefusesToReplaceAFifo) {
+  const QString fifo = path("pipe.pict");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  QString error;
+  EXPECT_FALSE(PictureFiles::savePict(variedPicture(3, 3), fifo, &error));
+  EXPECT_EQ(error, "Unable to save picture: pipe.pict (it is not a regular file)");
+  EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
 }

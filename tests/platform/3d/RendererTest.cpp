@@ -307,7 +307,9 @@ TEST(Renderer3D, ThinTrianglesAndBrokenNumbersDrawWithoutOverflow) {
       for (int x = 0; x < 40; ++x) {
         const QRgb pixel = picture.row(y)[x];
         ASSERT_EQ(qAlpha(pixel), 255) << x << "," << y;
-        if ((pixel & 0xffffff) != kSky) ASSERT_TRUE(qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel)) << x << "," << y;
+        if ((pixel & 0xffffff) != kSky) {
+          ASSERT_TRUE(qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel)) << x << "," << y;
+        }
       }
   }
 }
