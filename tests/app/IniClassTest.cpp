@@ -178,5 +178,5 @@ TEST_F(Preferences, FullDiskKeepsEverySettingAndGivesTheSystemsReason) {
   EXPECT_TRUE(ini.lastError().contains("No space left on device")) << ini.lastError().toStdString();
   QString value;
   EXPECT_EQ(ini.GetPreference("Prefs", "Optimize", value), 1);
-  EXPECT_EQ(QDir(disk.path("")).entryList(QDir::Files | QDir::Hidden), QStringList({"Voxtrope.ini", "filler"}));
+  EXPECT_EQ(QDir(disk.path("")).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList({"Voxtrope.ini", "filler"}));
 }
