@@ -12,6 +12,7 @@
 #include "palette/Window1.h"
 #include "picture/Dialog1.h"
 #include "picture/PictureWindowLayout.h"
+#include "stereo/FolderBatch.h"
 
 namespace {
 
@@ -99,4 +100,6 @@ void Window1::ConvertThread_Ended() {
     handOverToStereogram(*this);
   ThreadIsRunning = false;
   EnableInterface();
+  // A folder batch goes on with its next pair once the palette is idle.
+  if (FolderBatch* batch = FolderBatch::running()) batch->ConversionEnded(cancelled);
 }

@@ -394,6 +394,14 @@ public:
   // Tests: when set, the two loaders take their file from here (empty:
   // cancelled) instead of the open dialog.
   static inline std::function<QString()> chooseSecondPictureFile;
+  // Makes `frame` the loaded second frame: its full-size copy, thumbnail and
+  // the Clear and "Click to View" controls (Load Second Frame and the batch).
+  void setSecondFrame(const Picture& frame);
+  // "Folder": converts a folder of frames pair by pair (src/stereo/FolderBatch.h).
+  void PushButton31_Action();
+  // Tests: when set, "Folder" takes the chosen file of the folder from here
+  // (empty: cancelled) instead of the open dialog.
+  static inline std::function<QString()> chooseBatchFile;
   // The stereo-pair viewers (src/stereo/Window1StereoViewers.cpp): the dual
   // viewer opens only where two displays are attached.
   Q_INVOKABLE void _mnuDualMonitor_Action();

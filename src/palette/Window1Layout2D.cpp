@@ -20,7 +20,7 @@ void twoFrameGroup(Window1& w, LayoutBuilder& b) {
   b.label(NAMED(StaticText13), w.GroupBox6, {267, 243, 96, 19}, "Click to View", Centred | Off);
   b.checkBox(NAMED(CheckBox8), w.GroupBox6, {361, 236, 139, 20}, "Use Yellow/Blue");
   // Nothing in the palette ever shows the batch "Folder" button.
-  b.pushButton(NAMED(PushButton31), w.GroupBox6, {396, 154, 80, 22}, "Folder", Standard | Hidden);
+  b.pushButton(NAMED(PushButton31), w.GroupBox6, {396, 154, 80, 22}, "Folder", Standard);
 }
 
 // "Stereogram" (effect code 3).

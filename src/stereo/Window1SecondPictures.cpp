@@ -6,6 +6,7 @@
 // thumbnail, so the Convert button's rule sees the picture as gone. Also the
 // value labels of the offset and depth sliders.
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPainter>
 #include <QSlider>
 
@@ -13,6 +14,7 @@
 #include "dialogs/frmPictDisplay.h"
 #include "palette/Window1.h"
 #include "platform/PictureFiles.h"
+#include "stereo/FolderBatch.h"
 
 namespace {
 
@@ -63,6 +65,7 @@ void showValue(Widgets::StaticText* label, const QSlider* slider) { label->setTe
 void Window1::bindSecondPictureHandlers() {
   connect(PushButton5, &QPushButton::clicked, this, &Window1::PushButton5_Action);
   connect(PushButton6, &QPushButton::clicked, this, &Window1::PushButton6_Action);
+  connect(PushButton31, &QPushButton::clicked, this, &Window1::PushButton31_Action);
   G2Preview->onPaint = [this](QPainter& graphics) { G2Preview_Paint(graphics); };
   G2Preview->onMouseDown = [this](int x, int y) { return G2Preview_MouseDown(x, y); };
   StaticText13->onMouseDown = [this](int x, int y) { return StaticText13_MouseDown(x, y); };
@@ -88,11 +91,23 @@ void Window1::PushButton5_Action() {
     Module1::ShowMessageBox("The two frames must be the same size.", 0);
     return;
   }
+  setSecondFrame(frame);
+}
+
+void Window1::setSecondFrame(const Picture& frame) {
   g2Canvas = thumbnailOf(frame);
   G2Preview->update();
   Module1::g2Full = frame;
   PushButton6->setEnabled(!g2Canvas.isNull());
   StaticText13->setEnabled(!g2Canvas.isNull());
+}
+
+void Window1::PushButton31_Action() {
+  // Any file of the folder names the folder.
+  const QString chosen = chooseBatchFile ? chooseBatchFile()
+                                         : QFileDialog::getOpenFileName(this, "Choose a frame of the folder");
+  if (chosen.isEmpty()) return;
+  FolderBatch::start(*this, QFileInfo(chosen).absolutePath());
 }
 
 void Window1::PushButton6_Action() {

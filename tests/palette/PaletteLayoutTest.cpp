@@ -103,7 +103,7 @@ const std::vector<Section> kSections = {
       {"GroupBox6", "QGroupBox", "window", {263, 144, 246, 121}, "3D Glasses - 2 Frame", true, true},
       {"Rectangle4", "Widgets::ColorRectangle", "GroupBox6", {277, 166, 76, 76}, "", true, true},
       {"G2Preview", "Widgets::Canvas", "Rectangle4", {279, 168, 72, 72}, "", true, true},
-      {"PushButton31", "QPushButton", "GroupBox6", {396, 154, 80, 22}, "Folder", true, false},
+      {"PushButton31", "QPushButton", "GroupBox6", {396, 154, 80, 22}, "Folder", true, true},
       {"PushButton5", "QPushButton", "GroupBox6", {361, 179, 139, 20}, "Load Second Frame", true, true},
       {"PushButton6", "QPushButton", "GroupBox6", {361, 207, 139, 20}, "Clear Second Frame", false, true},
       {"CheckBox8", "QCheckBox", "GroupBox6", {361, 236, 139, 20}, "Use Yellow/Blue", true, true},
