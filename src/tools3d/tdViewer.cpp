@@ -14,7 +14,9 @@
 #include "model3d/Movement3D.h"
 #include "palette/Window1.h"
 #include "platform/KeyState.h"
+#include "platform/PictCodec.h"
 #include "platform/PictureFiles.h"
+#include "platform/SaveFile.h"
 #include "shapes3d/frm3DShape.h"
 #include "tools3d/EdgeLocks.h"
 #include "tools3d/SwapModel.h"
@@ -392,8 +394,8 @@ bool tdViewer::SaveViewAs(const QString& path) {
     return false;
   }
   QString error;
-  if (!PictureFiles::savePict(snapshot, path, &error)) {
-    Module1::ShowMessageBox(error, 2);
+  if (!saveFile(path, [&snapshot](QIODevice& file) { return PictCodec::encode(snapshot, &file); }, &error)) {
+    Module1::ShowMessageBox("Unable to save picture: " + QFileInfo(path).fileName() + " (" + error + ")", 2);
     return false;
   }
   return true;
