@@ -6,6 +6,7 @@
 #include "app/Module1.h"
 #include "app/RawPictureFile.h"
 #include "app/iniClass.h"
+#include "platform/SaveFile.h"
 
 namespace StoredCopies {
 
@@ -53,9 +54,8 @@ struct Copy {
 // Leaves a temporary file empty, so a copy that moved or was switched off
 // does not linger on disk.
 void emptyFile(const QString& path) {
-  if (path.isEmpty()) return;
-  QFile file(path);
-  if (file.exists()) file.resize(0);
+  if (path.isEmpty() || !QFileInfo::exists(path)) return;
+  saveFile(path, QByteArray(), nullptr);
 }
 
 void forget(Copy& copy, Place place) {
@@ -110,8 +110,7 @@ void restore(const QString& path, const PreferencesSnapshot& before) {
     QFile::remove(path);
     return;
   }
-  QFile file(path);
-  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(before.bytes);
+  saveFile(path, before.bytes, nullptr);
 }
 
 QString writePreferences(const Choice& choice, iniClass* preferences) {
