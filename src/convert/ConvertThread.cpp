@@ -98,6 +98,13 @@ void ConvertThread::runBranch() {
     }
     GelButton::DrawOnto(work.B, button, inputs_.gelButton.offsetX, inputs_.gelButton.offsetY);
     outcome.writeBack = WriteBack::Whole;
+  } else if (inputs_.effectCode == kStereogram) {
+    // The document itself is the depth picture. Without its buffer the run
+    // ends as a cancelled one: the document stays as it was.
+    if (makeStereogram(inputs_.stereogram, document, work.B, settings.box, run) == StereogramEnding::BuffersFailed) {
+      Module1::ShowMessageBox("Error creating buffers!", 2);
+      ExitNow = true;
+    }
   } else {
     outcome = runEffect(inputs_.effectCode, settings, work, run);
   }

@@ -21,6 +21,7 @@
 
 #include "convert/ConvertSettings.h"
 #include "effects/GelButton.h"
+#include "stereo/StereogramGenerator.h"
 
 struct ConvertInputs {
   int effectCode = 0;                 // Window1::RadioIndex when Convert ran
@@ -28,6 +29,7 @@ struct ConvertInputs {
   bool documentWasModified = false;   // Dialog1's modified flag before the run
   ConvertSettings settings;           // box, mask, polygons and palette values
   GelButtonSettings gelButton;        // the Gel Button page (effect code 13)
+  StereogramSettings stereogram;      // the Stereogram page (effect code 3)
 };
 
 class ConvertThread : public QThread {

@@ -11,14 +11,14 @@
 #include "picture/SelectionGeometry.h"
 #include "picture/Window1Hooks.h"
 #include "shapes3d/Shapes3D.h"
+#include "stereo/StereogramGenerator.h"
 
 namespace {
 
-// Effects this program does not have yet: the stereogram generator and the
-// deform, flag and 3D text windows.
+// Effects this program does not have yet: the deform, flag and 3D text
+// windows.
 QString unavailableEffect(int code) {
   switch (code) {
-    case 3: return "Stereogram";
     case 9: return "3D Deform";
     case 10: return "Animated Flag";
     case 11: return "3D Text";
@@ -157,6 +157,7 @@ void Window1::Convert() {
   inputs.documentWasModified = view->Modified();
   inputs.settings = settingsSnapshot(*this, *view);
   inputs.gelButton = gelButtonSettings();
+  inputs.stereogram = stereogramSettings();
 
   // The previous run has ended (ThreadIsRunning is false), its end included.
   delete myThread;
