@@ -47,6 +47,7 @@ namespace PaletteSettings { struct Values; }
 class QPainter;
 struct GelButtonSettings;
 struct StereogramSettings;
+struct EffectRun;
 
 class Window1 : public QMainWindow {
   Q_OBJECT
@@ -332,6 +333,10 @@ public:
   // returns the button to "Convert" at once.
   void PushButton1_Action();
   Q_INVOKABLE void _mnuApply_Action();
+  // The end of a thread run, on the event loop (src/effects/Window1ConvertEnd.cpp):
+  // the result into the document (or the document back after a cancel),
+  // the picture window refit to a turned canvas, the palette reset.
+  void ConvertThread_Ended();
   // The chooser and the settings groups off for a thread run, and back on.
   void DisableInterface();
   void EnableInterface();
@@ -413,6 +418,12 @@ public:
   void PushButton2_Action();
   // What a stereogram run reads of the page.
   StereogramSettings stereogramSettings() const;
+  // The stereogram branch of a conversion run, with the page's settings as
+  // they are now: draws the stereogram of the depth picture into the work
+  // picture over the box; false (after "Error creating buffers!") when its
+  // buffer could not be made.
+  std::function<bool(const Picture& depth, Picture& work, const QRect& box, const EffectRun& run)>
+  stereogramBranch() const;
   // Tests: when set, "Open Picture" takes its file from here (empty:
   // cancelled) instead of the open dialog.
   static inline std::function<QString()> chooseTileFile;

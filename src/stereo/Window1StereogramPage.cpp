@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include "app/Module1.h"
 #include "palette/Window1.h"
 #include "platform/PictureFiles.h"
 #include "stereo/PatternTile.h"
@@ -145,4 +146,13 @@ StereogramSettings Window1::stereogramSettings() const {
   settings.dotColour2 = Rectangle3->FillColor().rgb() & 0xffffffu;
   settings.tile = tileCanvas;
   return settings;
+}
+
+std::function<bool(const Picture& depth, Picture& work, const QRect& box, const EffectRun& run)>
+Window1::stereogramBranch() const {
+  return [settings = stereogramSettings()](const Picture& depth, Picture& work, const QRect& box, const EffectRun& run) {
+    if (makeStereogram(settings, depth, work, box, run) != StereogramEnding::BuffersFailed) return true;
+    Module1::ShowMessageBox("Error creating buffers!", 2);
+    return false;
+  };
 }
