@@ -1,73 +1,117 @@
-// The stereo-pair tools, one core.
-//
-// BatchPass is what one pass of the folder batch costs the user beside the
-// palette's bookkeeping: read the two frames from their PICT files, run the
-// two-frame anaglyph over the whole picture and write the result over the
-// first frame through the save routine (fsync included). Every iteration
-// starts from freshly read pictures, so their memory is as cold as in use.
-//
-// Interlace times the shutter viewer's Display on a 4000 x 3000 pair: the
-// copy of the left picture into fresh memory and the even rows of the right.
+// The stereogram of a 4000 x 3000 depth picture with the whole picture
+// selected, one core: random dots and a 72 x 72 tile. The generator alone
+// writes into a work picture that is already there; the "Run" lines time
+// what the user waits for after Convert: the run's two fresh work copies of
+// the document, the stereogram, and the result composed through the
+// selection mask.
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
-#include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
-#include "convert/Effects.h"
-#include "picture/DocumentFiles.h"
-#include "platform/PictureFiles.h"
-#include "stereo/StereoPairs.h"
+#include "convert/ConvertSettings.h"
+#include "stereo/StereogramGenerator.h"
 
 namespace {
 
-Picture photoLike(int width, int height, int seed) {
-  Picture picture(width, height);
-  quint32 noise = 12345u + quint32(seed);
-  for (int y = 0; y < height; ++y) {
-    quint32* line = picture.row(y);
-    for (int x = 0; x < width; ++x) {
-      noise = noise * 1664525u + 1013904223u;
-      const int grain = int(noise >> 28);
-      line[x] = 0xff000000u | (quint32((x * 255 / width + grain) & 0xff) << 16) |
-                (quint32((y * 255 / height + grain + seed) & 0xff) << 8) | quint32(((x + y) / 30 + grain) & 0xff);
+constexpr int kWidth = 4000, kHeight = 3000;
+
+// A smooth grey gradient with a few brighter shapes: far at the top left,
+// nearer to the bottom right, discs and a bar standing out of it.
+const Picture& depthPicture() {
+  static const Picture picture = [] {
+    Picture p(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+      quint32* line = p.row(y);
+      for (int x = 0; x < kWidth; ++x) {
+        int grey = 60 + (x + y) * 120 / (kWidth + kHeight);
+        const double d1 = std::hypot(x - 1200.0, y - 1000.0), d2 = std::hypot(x - 2900.0, y - 1900.0);
+        if (d1 < 500) grey = 255 - int(d1 / 10);
+        if (d2 < 700) grey = 230 - int(d2 / 14);
+        if (y > 2400 && y < 2700 && x > 500 && x < 3500) grey = 250;
+        line[x] = 0xff000000u | (quint32(grey) << 16) | (quint32(grey) << 8) | quint32(grey);
+      }
     }
-  }
+    return p;
+  }();
   return picture;
 }
 
-void BatchPass(benchmark::State& state) {
-  QTemporaryDir folder;
-  const QString first = folder.filePath("frame1.pict");
-  const QString second = folder.filePath("frame2.pict");
-  QString error;
-  if (!PictureFiles::savePict(photoLike(1920, 1080, 0), first, &error) ||
-      !PictureFiles::savePict(photoLike(1920, 1080, 7), second, &error)) {
-    state.SkipWithError(error.toStdString().c_str());
-    return;
-  }
-  for (auto _ : state) {
-    Picture document = PictureFiles::open(first, &error);
-    TwoFrameSettings settings;
-    settings.secondFrame = PictureFiles::open(second, &error);
-    Picture result = document;
-    EffectRun run;
-    twoFrameAnaglyph(document, result, result.rect(), settings, run);
-    if (!DocumentFiles::exportPicture(result, first, &error)) state.SkipWithError(error.toStdString().c_str());
-    benchmark::DoNotOptimize(result.row(0));
-  }
-}
-BENCHMARK(BatchPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+const QRect kWholeBox(0, 0, kWidth, kHeight);
 
-void Interlace(benchmark::State& state) {
-  const Picture left = photoLike(4000, 3000, 0);
-  const Picture right = photoLike(4000, 3000, 7);
+StereogramSettings settings(bool randomStatic) {
+  StereogramSettings s;
+  s.seed = 1;
+  s.randomStatic = randomStatic;
+  if (!randomStatic) {
+    s.tile = Picture(72, 72);
+    for (int y = 0; y < 72; ++y)
+      for (int x = 0; x < 72; ++x) s.tile.row(y)[x] = 0xff000000u | quint32((x * 3) << 16 | (y * 3) << 8 | (x ^ y));
+  }
+  return s;
+}
+
+void generatorAlone(benchmark::State& state, bool randomStatic) {
+  const Picture& depth = depthPicture();
+  Picture destination = depth.copy();
+  const StereogramSettings s = settings(randomStatic);
+  EffectRun run;
   for (auto _ : state) {
-    Picture interlaced = StereoPairs::interlaceRows(left, right);
-    benchmark::DoNotOptimize(interlaced.row(0));
+    makeStereogram(s, depth, destination, kWholeBox, run);
+    benchmark::ClobberMemory();
   }
 }
-BENCHMARK(Interlace)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same run without the stereogram: the copies and the write-back
+// alone, to tell the stereogram's share of the wait.
+void BM_RunFrameOnly(benchmark::State& state) {
+  const Picture& document = depthPicture();
+  QImage mask(kWidth, kHeight, QImage::Format_Grayscale8);
+  mask.fill(0);
+  for (auto _ : state) {
+    Picture A = document.copy();
+    Picture B = document.copy();
+    writeBack(A, B, mask, WriteBack::ThroughSelection);
+    benchmark::DoNotOptimize(A.row(0));
+    benchmark::ClobberMemory();
+  }
+}
+
+void wholeRun(benchmark::State& state, bool randomStatic) {
+  const Picture& document = depthPicture();
+  QImage mask(kWidth, kHeight, QImage::Format_Grayscale8);
+  mask.fill(0);
+  const StereogramSettings s = settings(randomStatic);
+  EffectRun run;
+  for (auto _ : state) {
+    Picture A = document.copy();
+    Picture B = document.copy();
+    makeStereogram(s, document, B, kWholeBox, run);
+    writeBack(A, B, mask, WriteBack::ThroughSelection);
+    benchmark::DoNotOptimize(A.row(0));
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_RandomDotStereogram(benchmark::State& state) { generatorAlone(state, true); }
+void BM_TiledStereogram(benchmark::State& state) { generatorAlone(state, false); }
+void BM_RandomDotStereogramRun(benchmark::State& state) { wholeRun(state, true); }
+void BM_TiledStereogramRun(benchmark::State& state) { wholeRun(state, false); }
+
+// The machine is shared: the fastest of a few repetitions is the figure.
+double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+
+#define VOX_BENCH(name)                                                                                  \
+  BENCHMARK(name)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)->ComputeStatistics(       \
+      "min", fastest)->ReportAggregatesOnly(true)
+
+VOX_BENCH(BM_RandomDotStereogram);
+VOX_BENCH(BM_TiledStereogram);
+VOX_BENCH(BM_RandomDotStereogramRun);
+VOX_BENCH(BM_TiledStereogramRun);
+VOX_BENCH(BM_RunFrameOnly);
 
 }  // namespace
 

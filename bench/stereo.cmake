@@ -1,5 +1,4 @@
-# The stereo-pair tools: one folder-batch pass on two 1920 x 1080 frames and
-# the shutter-glasses interlace of a 4000 x 3000 pair.
+# The stereogram on a 4000 x 3000 depth picture, whole picture selected.
 vox_add_bench(bench_stereo
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_stereo.cpp
-  DEPS vox_stereo vox_convert vox_picture)
+  DEPS vox_stereo vox_convert)
