@@ -9,7 +9,6 @@
 
 #include "app/Module1.h"
 #include "platform/PictureFiles.h"
-#include "platform/widgets/FileDrop.h"
 #include "stereo/StereoPairs.h"
 
 namespace {
@@ -70,8 +69,10 @@ StereoPairViewer::StereoPairViewer(const Look& look, const char* objectName) : Q
 
   Canvas1->onPaint = [this](QPainter& graphics) { Canvas1_Paint(graphics); };
   Canvas2->onPaint = [this](QPainter& graphics) { Canvas2_Paint(graphics); };
-  Widgets::acceptPictureDrops(Canvas1, [this](const QString& path) { Canvas1_DropObject(path); });
-  Widgets::acceptPictureDrops(Canvas2, [this](const QString& path) { Canvas2_DropObject(path); });
+  Canvas1->AcceptFileDrop(&PictureFiles::hasPictureExtension);
+  Canvas2->AcceptFileDrop(&PictureFiles::hasPictureExtension);
+  Canvas1->onDropObject = [this](const QString& path) { Canvas1_DropObject(path); };
+  Canvas2->onDropObject = [this](const QString& path) { Canvas2_DropObject(path); };
   connect(PushButton1, &QPushButton::clicked, this, &StereoPairViewer::PushButton1_Action);
   connect(PushButton2, &QPushButton::clicked, this, &StereoPairViewer::PushButton2_Action);
   connect(PushButton3, &QPushButton::clicked, this, &StereoPairViewer::PushButton3_Action);
