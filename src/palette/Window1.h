@@ -447,6 +447,18 @@ public:
   // cancelled).
   static inline std::function<QString()> chooseFacePictureFile;
 
+  // ---- 3D text (src/shapes3d/Window1Text3D.cpp) ------------------------------
+  // Connects the 3D Text page's caption, Tracking, colour and Apply (run by
+  // bindShapes3DHandlers).
+  void bindText3DHandlers();
+  // Convert of effect code 11: frm3DText opens over the selection's box in
+  // the picture window's place.
+  void Do3DText();
+  void EditField5_TextChange();
+  void Slider14_ValueChanged();
+  bool Rectangle10_MouseDown(int x, int y);
+  void PushButton23_Action();
+
 protected:
   explicit Window1(QWidget* parent = nullptr);
   // The first show runs the open step; a close asks Event_CancelClose.
