@@ -84,6 +84,17 @@ Vector3D RowOrigin(const Element3D& camera, int width, int height, double distan
   return ScreenToWorld(camera, width, height, distance, 0, height / 3.0);
 }
 
+Object3DRef PicturePlane(const Picture& fitted) {
+  auto plane = std::make_shared<Object3D>();
+  if (!fitted.isNull()) {
+    plane->AddShapePicture(fitted, kPlaneDistance, -1);
+    plane->Material(0).Unlit = true;
+  }
+  plane->RenderBackFaces = true;
+  plane->Visible = true;
+  return plane;
+}
+
 void LetterMaker::setModels(const Models& models) {
   models_ = models;
   prototypes_ = {};

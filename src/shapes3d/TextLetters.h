@@ -90,6 +90,17 @@ Vector3D ScreenToWorld(const Element3D& camera, int width, int height, double di
 // Where a new row starts: the view point (0, H/3), at distance D.
 Vector3D RowOrigin(const Element3D& camera, int width, int height, double distance);
 
+// The picture plane stands this many view distances from the camera, grown
+// by as much, so that it fills the view exactly behind the row; the camera
+// stands there on +Z, looking along -Z.
+constexpr double kPlaneDistance = 5.0;
+
+// The picture plane of a view showing `fitted` at its own size: the picture
+// at kPlaneDistance units a pixel, centred on the origin, drawn from both
+// sides and unlit (Apply lays the letters over the picture as it is, so the
+// preview shows it so, not brightened by the lights that model the letters).
+Object3DRef PicturePlane(const Picture& fitted);
+
 // Builds the letter objects of a caption from the models. Each model is
 // read once and shared by every letter object made from it until the
 // models change (Recolour through setModels).

@@ -15,9 +15,6 @@ namespace {
 frm3DText* theTextWindow = nullptr;
 // The picture window keeps this much room each way for its scroll bars.
 constexpr int kScrollBand = 16;
-// The picture plane stands this many view distances from the camera, scaled
-// up by as much, so that it fills the view exactly behind the row.
-constexpr double kPlaneDistance = 5.0;
 constexpr double kMoveStep = 1.0;
 constexpr double kTurnStep = 0.075;
 
@@ -85,16 +82,8 @@ void frm3DText::Event_Open() {
   }
 
   const double distance = TextLetters::ViewDistance(view->width(), view->height(), view->FieldOfView());
-  view->Camera()->Position.Z = float(kPlaneDistance * distance);
-  pObj = std::make_shared<Object3D>();
-  if (!shown.isNull()) {
-    pObj->AddShapePicture(shown, kPlaneDistance, -1);
-    // Apply lays the letters over the picture as it is: the preview shows
-    // it so, not brightened by the lights that model the letters.
-    pObj->Material(0).Unlit = true;
-  }
-  pObj->RenderBackFaces = true;
-  pObj->Visible = true;
+  view->Camera()->Position.Z = float(TextLetters::kPlaneDistance * distance);
+  pObj = TextLetters::PicturePlane(shown);
   view->Objects()->Append(pObj);
   view->Update();
 

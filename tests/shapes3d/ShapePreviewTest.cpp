@@ -1,6 +1,8 @@
 // The 3D Shapes and six-sided cube previews driven from the palette: set-up,
 // keys, the page's handlers, Apply with undo, and Escape.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "app/Resources.h"
@@ -403,4 +405,30 @@ TEST_F(ShapePreviewTest, Save3DMFOnAFullDiskKeepsTheOldFileAndSaysWhy) {
   QFile kept(path);
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), "3DMetafile ( 1 6 Normal tableofcontents0> )\r");
+}
+
+TEST_F(ShapePreviewTest, Save3DMFIsReadBackByThe3DLayerAndAFolderInTheWayIsRefused) {
+  frm3DShape* window = startPreview(6);
+  ASSERT_NE(window, nullptr);
+  QTemporaryDir folder;
+  const QString path = folder.filePath("shape.3dmf");
+  Shapes3D::chooseSave3DMFFile = [&](const QString&) { return path; };
+  palette->_mnuSave3DMF_Action();
+  Object3D readBack;
+  ASSERT_TRUE(readBack.AddShapeFromFile(path)) << readBack.lastError().toStdString();
+  ASSERT_GT(readBack.TrimeshCount(), 0);
+  EXPECT_EQ(readBack.Material(0).Texture.size(), original.size());
+  EXPECT_EQ(readBack.Material(0).Texture.row(0)[0], original.row(0)[0]);
+  EXPECT_TRUE(messages.isEmpty());
+
+  // A folder where the file should be: nothing is written, the user is told.
+  const QString taken = folder.filePath("taken.3dmf");
+  ASSERT_TRUE(QDir().mkdir(taken));
+  Shapes3D::chooseSave3DMFFile = [&](const QString&) { return taken; };
+  palette->_mnuSave3DMF_Action();
+  Shapes3D::chooseSave3DMFFile = nullptr;
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].startsWith("Unable to save the 3DMF file: ")) << messages[0].toStdString();
+  EXPECT_TRUE(QFileInfo(taken).isDir());
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"shape.3dmf"}) << "no temporary file left";
 }
