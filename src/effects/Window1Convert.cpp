@@ -16,11 +16,9 @@
 
 namespace {
 
-// Effects this program does not have yet: the stereogram generator and the
-// deform and flag windows.
+// Effects this program does not have yet: the deform and flag windows.
 QString unavailableEffect(int code) {
   switch (code) {
-    case 3: return "Stereogram";
     case 9: return "3D Deform";
     case 10: return "Animated Flag";
     default: return QString();
@@ -178,6 +176,7 @@ void Window1::Convert() {
     GelButton::DrawOnto(work, rendered, button.offsetX, button.offsetY);
     return true;
   };
+  inputs.drawStereogram = stereogramBranch();
   inputs.reportFailure = [](const std::exception_ptr& error) { App::UnhandledException(error); };
 
   // The previous run has ended (ThreadIsRunning is false), its end included.
