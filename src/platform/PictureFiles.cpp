@@ -1,11 +1,13 @@
 #include "platform/PictureFiles.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <QThread>
+#include <QPointer>
+#include <QThreadPool>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -135,17 +137,19 @@ Picture open(const QString& path, QString* error, QString* reason) {
 
 void openInBackground(const QString& path, QObject* context,
                       std::function<void(const Picture& picture, const QString& error)> done) {
-  struct Result {
-    Picture picture;
+  // The global pool, because the application waits for it when it quits: a
+  // picture still decoding then never outlives what it uses.
+  const QPointer<QObject> receiver(context);
+  QThreadPool::globalInstance()->start([path, receiver, done = std::move(done)] {
     QString error;
-  };
-  auto result = std::make_shared<Result>();
-  QThread* thread = QThread::create([path, result] { result->picture = open(path, &result->error); });
-  // Queued to context: a context destroyed meanwhile takes the call with it.
-  QObject::connect(thread, &QThread::finished, context,
-                   [result, done = std::move(done)] { done(result->picture, result->error); });
-  QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-  thread->start();
+    const Picture picture = open(path, &error);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [receiver, done, picture, error] {
+          if (receiver) done(picture, error);
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 Picture fromBytes(const QByteArray& bytes, const QString& path, QString* error, QString* reason) {
