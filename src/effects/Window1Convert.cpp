@@ -16,13 +16,11 @@
 
 namespace {
 
-// Effects this program does not have yet: the deform, flag and 3D text
-// windows.
+// Effects this program does not have yet: the deform and flag windows.
 QString unavailableEffect(int code) {
   switch (code) {
     case 9: return "3D Deform";
     case 10: return "Animated Flag";
-    case 11: return "3D Text";
     default: return QString();
   }
 }
@@ -103,6 +101,7 @@ void Window1::PushButton1_Action() {
   // The 3D previews end here; a thread run finishes its cancel when it
   // stops (document back, palette reset), whatever effect is chosen now.
   if (!ThreadIsRunning && (RadioIndex == 6 || RadioIndex == 14)) Shapes3D::EndPreview();
+  if (!ThreadIsRunning && RadioIndex == 11) Shapes3D::EndTextPreview();
 }
 
 void Window1::_mnuApply_Action() { Convert(); }
@@ -122,7 +121,16 @@ void Window1::Convert() {
     Module1::ShowMessageBox("The effect \"" + name + "\" is not available in this version.", 0);
     return;
   }
+  // A 3D window opens only over a box with an area on the picture.
+  if ((RadioIndex == 6 || RadioIndex == 11 || RadioIndex == 14) && Shapes3D::PreviewBox().isEmpty()) return;
   PushButton1->setText("Cancel");
+  if (RadioIndex == 11) {
+    // The letters go over the box; the undo copy is taken by Apply, so a
+    // Cancel leaves the earlier undo copy in place.
+    didDrag = false;
+    Do3DText();
+    return;
+  }
   if (RadioIndex == 6 || RadioIndex == 14) {
     // The shape window takes the selection as drawn, in view coordinates.
     BevelButton1->setEnabled(false);

@@ -496,6 +496,18 @@ public:
   // cancelled).
   static inline std::function<QString()> chooseFacePictureFile;
 
+  // ---- 3D text (src/shapes3d/Window1Text3D.cpp) ------------------------------
+  // Connects the 3D Text page's caption, Tracking, colour and Apply (run by
+  // bindShapes3DHandlers).
+  void bindText3DHandlers();
+  // Convert of effect code 11: frm3DText opens over the selection's box in
+  // the picture window's place.
+  void Do3DText();
+  void EditField5_TextChange();
+  void Slider14_ValueChanged();
+  bool Rectangle10_MouseDown(int x, int y);
+  void PushButton23_Action();
+
   // ---- 3DMF tools (src/tools3d/Window1Tools3D.cpp) -------------------------
   // Points the 3D Shapes page's "3DMF Viewer" button at the viewer (run by
   // the palette's constructor).

@@ -3,6 +3,7 @@
 // handlers, the shape window and the keys.
 
 #include <QColor>
+#include <QRect>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -20,6 +21,16 @@ QString ShapeTemplate(int shapeIndex);
 // window closed and the picture window shown (Escape, and the Cancel button
 // of effect codes 6 and 14).
 void EndPreview();
+
+// The selection's box in picture coordinates for a 3D preview (both ends
+// included, clipped to the document). Empty, after a message, when there
+// is no document, the box has no width or no height, or it lies off the
+// picture.
+QRect PreviewBox();
+
+// Ends the 3D text preview and leaves the document as it was (the Cancel
+// button of effect code 11, or a close of its window from outside).
+void EndTextPreview();
 
 // The shape view rendered into the document: false (with a message, the
 // preview still open) when the view gives no picture or the undo copy

@@ -14,11 +14,6 @@
 
 namespace {
 
-// Face 0 keeps the selection's own picture and colour.
-bool faceRefuses(int face, const QString& item) {
-  return face == 0 && (item == "Load New Picture" || item == "Set to Color");
-}
-
 void setSky(QRgb colour) {
   frm3DShape* window = frm3DShape::existing();
   if (!Module1::IsIn3DMode || !window) return;
@@ -65,49 +60,43 @@ void Window1::ContextualMenu1_Open() {
 void Window1::ContextualMenu1_Action(const QString& item) {
   const int face = side6mnuIndex;
   frm3DShape* window = frm3DShape::existing();
-  Picture& picture = p6SideCube[size_t(face)];
-  if (face < 0 || face > 5 || picture.isNull() || !window || !window->Obj3D) return;
-  if (faceRefuses(face, item)) {
-    Module1::ShowMessageBox("This image can not be changed.", 0);
-    return;
-  }
-  Picture texture;
+  if (face < 0 || face > 5 || p6SideCube[size_t(face)].isNull() || !window || !window->Obj3D) return;
+  // Every face keeps one picture of its own: the well shows it squeezed,
+  // the cube at its own size.
+  const Picture& current = p6SideCube[size_t(face)];
+  Picture changed;
   if (item == "Rotate Image") {
-    picture = CubeFaces::Rotate90CW(picture);
-    texture = picture;
+    changed = CubeFaces::Rotate90CW(current);
   } else if (item == "Load New Picture") {
     const QString path = chooseFacePictureFile ? chooseFacePictureFile()
                                                : QFileDialog::getOpenFileName(this, "Load New Picture", QString(),
                                                                               PictureFiles::openDialogFilter());
     if (path.isEmpty()) return;
     QString error;
-    const Picture loaded = PictureFiles::open(path, &error);
-    if (loaded.isNull()) {
+    changed = PictureFiles::open(path, &error);
+    if (changed.isNull()) {
       Module1::ShowMessageBox("Error opening picture " + QFileInfo(path).fileName(), 2);
       return;
     }
-    // The well keeps the face's size with the new picture squeezed in; the
-    // cube shows the new picture at its own size.
-    Picture squeezed = picture.copy();
-    squeezed.drawPicture(loaded, squeezed.rect(), loaded.rect());
-    picture = squeezed;
-    texture = loaded;
   } else if (item == "Invert") {
-    CubeFaces::Invert(picture);
-    texture = picture;
+    changed = current;
+    CubeFaces::Invert(changed);
   } else if (item == "Greyscale") {
-    picture = CubeFaces::Greyscale(picture);
-    texture = picture;
+    changed = CubeFaces::Greyscale(current);
   } else if (item == "Set to Color") {
     const std::optional<QColor> chosen = Shapes3D::ChooseColor(this, Qt::black, "Select a Color");
     if (!chosen) return;
-    picture = CubeFaces::Plain(chosen->rgb());
-    texture = picture;
+    changed = CubeFaces::Plain(chosen->rgb());
   } else {
     return;
   }
+  if (changed.isNull()) {
+    Module1::ShowMessageBox("There is not enough memory to change this face.", 2);
+    return;
+  }
+  p6SideCube[size_t(face)] = changed;
   Canvas4[face]->update();
-  window->Obj3D->Material(face).Texture = texture;
+  window->Obj3D->Material(face).Texture = changed;
   window->Ozi3DSpace1->Update();
 }
 

@@ -78,6 +78,22 @@ std::optional<QColor> ChooseColor(QWidget* parent, const QColor& start, const QS
   return picked;
 }
 
+QRect PreviewBox() {
+  Window1* w = Window1::instance();
+  Dialog1* picture = Dialog1::existing();
+  if (!picture || w->OPict.isNull()) return QRect();
+  // A click without a drag leaves a box of no area; its one row or column
+  // of pixels is no picture to show in 3D.
+  if (picture->xwidth < 1 || picture->yheight < 1) {
+    Module1::ShowMessageBox(
+        "The selection has no width or no height. Draw a box around the part of the picture to show in 3D.", 0);
+    return QRect();
+  }
+  const QRect box = picture->clippedBox(picture->scrollOffset());
+  if (box.isEmpty()) Module1::ShowMessageBox("Select the part of the picture to show in 3D first.", 0);
+  return box;
+}
+
 void EndPreview() {
   Window1* w = Window1::instance();
   w->PushButton1->setText("Convert");
@@ -160,16 +176,16 @@ void Window1::bindShapes3DHandlers() {
   }
   if (ContextualMenu1->actions().isEmpty()) ContextualMenu1_Open();
   PictureHooks::movement3D = [](const QString& key) { Module1::Movement3D(key); };
+  bindText3DHandlers();
   ShapeIndex = std::clamp(PopupMenu1->currentIndex(), 0, ShapeModel::kShapeCount - 1);
 }
 
 void Window1::Do3DCube() {
   PushButton1->setEnabled(false);
   Dialog1* picture = Dialog1::existing();
-  const QRect box = picture ? picture->clippedBox(picture->scrollOffset()) : QRect();
-  if (OPict.isNull() || box.isEmpty()) {
+  const QRect box = Shapes3D::PreviewBox();
+  if (box.isEmpty()) {
     // Nothing to wrap: hand the palette back as Convert found it.
-    Module1::ShowMessageBox("Select the part of the picture to show in 3D first.", 0);
     PushButton1->setText("Convert");
     PushButton1->setEnabled(true);
     Clear3D();

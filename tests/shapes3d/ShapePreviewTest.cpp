@@ -1,6 +1,8 @@
 // The 3D Shapes and six-sided cube previews driven from the palette: set-up,
 // keys, the page's handlers, Apply with undo, and Escape.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "app/Resources.h"
@@ -278,7 +280,7 @@ TEST_F(ShapePreviewTest, ChoosingAShapeWithoutAPreviewOnlyRecordsIt) {
   EXPECT_EQ(frm3DShape::existing(), nullptr);
 }
 
-TEST_F(ShapePreviewTest, SixSidedCubeFacesChangeOnTheWellAndOnTheCube) {
+TEST_F(ShapePreviewTest, SixSidedCubeEveryFaceLoadsColoursTurnsInvertsAndGreys) {
   frm3DShape* window = startPreview(14);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->Ozi3DSpace1->AmbientLight(), 100);
@@ -290,20 +292,39 @@ TEST_F(ShapePreviewTest, SixSidedCubeFacesChangeOnTheWellAndOnTheCube) {
   EXPECT_TRUE(palette->PushButton28->isEnabled());
   EXPECT_GT(pixelsNotSky(window->Ozi3DSpace1->frame()), 100);
 
-  Window1::faceMenuHook = [] { return QString("Invert"); };
-  palette->Canvas4_MouseDown(2, 5, 5);
-  EXPECT_EQ(palette->p6SideCube[2].row(0)[0], qRgb(255, 25, 255));
-  EXPECT_EQ(window->Obj3D->Material(2).Texture, palette->p6SideCube[2]);
-  EXPECT_EQ(palette->p6SideCube[3], original);
-
-  Window1::faceMenuHook = [] { return QString("Set to Color"); };
-  palette->Canvas4_MouseDown(0, 5, 5);
-  EXPECT_EQ(messages, QStringList{"This image can not be changed."});
-  EXPECT_EQ(palette->p6SideCube[0], original);
-
-  Window1::colorDialogHook = [](const QColor&) { return std::optional<QColor>(QColor(1, 2, 3)); };
-  palette->Canvas4_MouseDown(4, 5, 5);
-  EXPECT_EQ(palette->p6SideCube[4].size(), QSize(32, 32));
+  QTemporaryDir folder;
+  const QString picturePath = folder.filePath("face.bmp");
+  ASSERT_TRUE(TestSupport::makePicture(40, 30, [](int x, int) { return x < 20 ? qRgb(200, 100, 50) : qRgb(0, 0, 0); })
+                  .image()
+                  .save(picturePath));
+  QString item;
+  Window1::faceMenuHook = [&] { return item; };
+  Window1::chooseFacePictureFile = [&] { return picturePath; };
+  Window1::colorDialogHook = [](const QColor&) { return std::optional<QColor>(QColor(10, 20, 30)); };
+  auto act = [&](int face, const char* chosen) {
+    item = chosen;
+    palette->Canvas4_MouseDown(face, 5, 5);
+    // The face keeps one picture, the one the cube shows.
+    EXPECT_EQ(window->Obj3D->Material(face).Texture, palette->p6SideCube[size_t(face)]);
+  };
+  for (int face = 0; face < 6; ++face) {
+    SCOPED_TRACE(face);
+    act(face, "Load New Picture");
+    const Picture& picture = palette->p6SideCube[size_t(face)];
+    ASSERT_EQ(picture.size(), QSize(40, 30));
+    act(face, "Rotate Image");
+    ASSERT_EQ(picture.size(), QSize(30, 40));
+    EXPECT_EQ(picture.row(0)[29], qRgb(200, 100, 50)) << "(0, 0) turns to the top right";
+    act(face, "Invert");
+    EXPECT_EQ(picture.row(0)[29], qRgb(55, 155, 205));
+    act(face, "Greyscale");
+    EXPECT_EQ(picture.row(0)[29], qRgb(205, 205, 205));
+    act(face, "Set to Color");
+    EXPECT_EQ(picture.size(), QSize(32, 32));
+    EXPECT_EQ(picture.row(31)[31], qRgb(10, 20, 30));
+    for (int other = face + 1; other < 6; ++other) EXPECT_EQ(palette->p6SideCube[size_t(other)], original);
+  }
+  EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
 
   const QSize viewSize = window->Ozi3DSpace1->size();
   palette->PushButton28->click();
@@ -333,7 +354,7 @@ TEST_F(ShapePreviewTest, ConvertWithABoxOffThePictureHandsThePaletteBack) {
   EXPECT_TRUE(palette->BevelButton1->isEnabled());
 }
 
-TEST_F(ShapePreviewTest, LoadNewPictureSqueezesItIntoTheWellAndShowsItWholeOnTheCube) {
+TEST_F(ShapePreviewTest, LoadNewPictureShowsItWholeOnTheCubeAndABrokenFileChangesNothing) {
   frm3DShape* window = startPreview(14);
   ASSERT_NE(window, nullptr);
   QTemporaryDir folder;
@@ -348,10 +369,18 @@ TEST_F(ShapePreviewTest, LoadNewPictureSqueezesItIntoTheWellAndShowsItWholeOnThe
   Window1::faceMenuHook = [] { return QString("Load New Picture"); };
   Window1::chooseFacePictureFile = [&] { return picturePath; };
   palette->Canvas4_MouseDown(3, 1, 1);
-  EXPECT_EQ(palette->p6SideCube[3].size(), original.size());
-  EXPECT_EQ(palette->p6SideCube[3].row(20)[30], qRgb(250, 0, 0));
-  EXPECT_EQ(window->Obj3D->Material(3).Texture.size(), QSize(200, 100));
+  EXPECT_EQ(palette->p6SideCube[3].size(), QSize(200, 100));
+  EXPECT_EQ(window->Obj3D->Material(3).Texture, palette->p6SideCube[3]);
+  // The well shows it squeezed into its square.
+  const Picture well(palette->Canvas4[3]->grab().toImage());
+  EXPECT_EQ(well.row(25)[25] & 0xffffff, 0xfa0000u);
 
+  // Turning it afterwards turns the picture the cube shows, not a squeezed copy.
+  Window1::faceMenuHook = [] { return QString("Rotate Image"); };
+  palette->Canvas4_MouseDown(3, 1, 1);
+  EXPECT_EQ(window->Obj3D->Material(3).Texture.size(), QSize(100, 200));
+
+  Window1::faceMenuHook = [] { return QString("Load New Picture"); };
   Window1::chooseFacePictureFile = [&] { return brokenPath; };
   palette->Canvas4_MouseDown(5, 1, 1);
   Window1::chooseFacePictureFile = nullptr;
@@ -376,4 +405,30 @@ TEST_F(ShapePreviewTest, Save3DMFOnAFullDiskKeepsTheOldFileAndSaysWhy) {
   QFile kept(path);
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), "3DMetafile ( 1 6 Normal tableofcontents0> )\r");
+}
+
+TEST_F(ShapePreviewTest, Save3DMFIsReadBackByThe3DLayerAndAFolderInTheWayIsRefused) {
+  frm3DShape* window = startPreview(6);
+  ASSERT_NE(window, nullptr);
+  QTemporaryDir folder;
+  const QString path = folder.filePath("shape.3dmf");
+  Shapes3D::chooseSave3DMFFile = [&](const QString&) { return path; };
+  palette->_mnuSave3DMF_Action();
+  Object3D readBack;
+  ASSERT_TRUE(readBack.AddShapeFromFile(path)) << readBack.lastError().toStdString();
+  ASSERT_GT(readBack.TrimeshCount(), 0);
+  EXPECT_EQ(readBack.Material(0).Texture.size(), original.size());
+  EXPECT_EQ(readBack.Material(0).Texture.row(0)[0], original.row(0)[0]);
+  EXPECT_TRUE(messages.isEmpty());
+
+  // A folder where the file should be: nothing is written, the user is told.
+  const QString taken = folder.filePath("taken.3dmf");
+  ASSERT_TRUE(QDir().mkdir(taken));
+  Shapes3D::chooseSave3DMFFile = [&](const QString&) { return taken; };
+  palette->_mnuSave3DMF_Action();
+  Shapes3D::chooseSave3DMFFile = nullptr;
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].startsWith("Unable to save the 3DMF file: ")) << messages[0].toStdString();
+  EXPECT_TRUE(QFileInfo(taken).isDir());
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"shape.3dmf"}) << "no temporary file left";
 }

@@ -34,6 +34,13 @@ Picture Ozi3DSpace::GetPicture(int width, int height, int) {
   return picture;
 }
 
+Picture Ozi3DSpace::GetPictureWithCoverage(int width, int height) {
+  Picture picture(width, height);
+  if (picture.isNull()) return picture;
+  renderer_.render(sceneElements(), *camera_, settings_, picture, true);
+  return picture;
+}
+
 Element3DRef Ozi3DSpace::FindObject(int x, int y) {
   return renderer_.pick(sceneElements(), *camera_, settings_, width(), height(), x, y);
 }

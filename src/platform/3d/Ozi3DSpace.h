@@ -56,6 +56,9 @@ public:
   // Null when the size is not acceptable for a picture; depth is always 32.
   Picture GetPicture();
   Picture GetPicture(int width, int height, int depth = 32);
+  // As GetPicture(w, h), the picture's mask see-through (255) wherever only
+  // the sky shows: what was drawn, by coverage, whatever its colour.
+  Picture GetPictureWithCoverage(int width, int height);
   Element3DRef FindObject(int x, int y);
 
   // The frame shown (null before the first Update).

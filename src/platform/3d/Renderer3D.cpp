@@ -568,7 +568,7 @@ Renderer3D::Renderer3D() : impl_(std::make_unique<Impl>()) {}
 Renderer3D::~Renderer3D() = default;
 
 void Renderer3D::render(const std::vector<Element3DRef>& elements, const Element3D& camera,
-                        const ViewSettings& settings, Picture& target) {
+                        const ViewSettings& settings, Picture& target, bool coverage) {
   if (target.isNull()) return;
   Frame frame;
   frame.width = target.Width();
@@ -581,6 +581,11 @@ void Renderer3D::render(const std::vector<Element3DRef>& elements, const Element
   impl_->depth.assign(size_t(frame.width) * size_t(frame.height), 0.0f);
   frame.depth = impl_->depth.data();
   frame.bufferStride = frame.width;
+  // Every drawn pixel (see-through faces included) leaves its face's id.
+  if (coverage) {
+    impl_->ids.assign(size_t(frame.width) * size_t(frame.height), 0u);
+    frame.ids = impl_->ids.data();
+  }
   impl_->prepareFrame(frame, settings);
 
   const quint32 sky = 0xff000000u | (settings.SkyColor & 0xffffffu);
@@ -590,6 +595,15 @@ void Renderer3D::render(const std::vector<Element3DRef>& elements, const Element
   impl_->collect(elements, 64);
   impl_->drawAll(frame, camera);
   impl_->drawables.clear();
+  if (coverage) {
+    QImage& mask = target.Mask();
+    for (int y = 0; y < frame.height && !mask.isNull(); ++y) {
+      const quint32* ids = impl_->ids.data() + qsizetype(y) * frame.width;
+      uchar* line = mask.scanLine(y);
+      for (int x = 0; x < frame.width; ++x) line[x] = ids[x] ? 0 : 255;
+    }
+    impl_->ids = {};
+  }
 }
 
 Element3DRef Renderer3D::pick(const std::vector<Element3DRef>& elements, const Element3D& camera,
