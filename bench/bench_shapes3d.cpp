@@ -41,7 +41,12 @@ struct TextScene {
   Group3DRef row;
   std::vector<Element3DRef> elements;
 
-  TextScene(int viewWidth, int viewHeight) : width(viewWidth), height(viewHeight) {
+  // The window's view is the selection fitted to a long side of 400; larger
+  // frames of the same scene (Apply's render at the selection's size) use
+  // that view's camera.
+  TextScene(int frameWidth, int frameHeight)
+      : width(TextLetters::FittedSize(QSize(frameWidth, frameHeight)).width()),
+        height(TextLetters::FittedSize(QSize(frameWidth, frameHeight)).height()) {
     settings.FieldOfView = TextLetters::kFieldOfView;
     settings.Hither = 0;
     settings.Yon = 5000;
@@ -52,6 +57,7 @@ struct TextScene {
     const double distance = TextLetters::ViewDistance(width, height, settings.FieldOfView);
     camera.Position.Z = float(TextLetters::kPlaneDistance * distance);
     plane = TextLetters::PicturePlane(photo(width, height));
+    if (plane->TrimeshCount() != 1) std::abort();
     TextLetters::Models models = TextLetters::CutModels(Resources::Font1().toLatin1());
     for (QByteArray& model : models) model = TextLetters::Recolour(model, qRgb(0, 0, 255));
     maker.setModels(models);
@@ -77,6 +83,8 @@ void BM_TextViewFrame800x600(benchmark::State& state) {
     renderer.render(scene.elements, scene.camera, scene.settings, frame);
     benchmark::DoNotOptimize(frame.row(300)[400]);
   }
+  // The picture fills the frame: no sky shows at the corners.
+  if ((frame.row(599)[799] & 0xffffff) == 0xffffff || (frame.row(0)[0] & 0xffffff) == 0xffffff) std::abort();
 }
 BENCHMARK(BM_TextViewFrame800x600)->Unit(benchmark::kMillisecond);
 
