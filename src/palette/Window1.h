@@ -8,6 +8,7 @@
 //   src/effects/   chooser, Convert, interface enabling, gel buttons
 //   src/shapes3d/  3D shapes and the six-sided cube
 //   src/deform/    the deform editor's Convert step
+//   src/tools3d/   the 3DMF viewer and swappers' commands
 
 #include <QCheckBox>
 #include <QColor>
@@ -260,6 +261,11 @@ public:
   void _mnuShowSamplesFolder_Action();
   void _mnuOpenHelpPDF_Action();
   void _mnuHelp_Action();
+  // The picture dialogs, shown modally (src/dialogs/Window1Dialogs.cpp) and
+  // the iPhoto import (src/iphoto/Window1iPhoto.cpp).
+  Q_INVOKABLE void _mnuImageSize_Action();
+  Q_INVOKABLE void _mnuPrefs_Action();
+  Q_INVOKABLE void _mnuiPhoto_Action();
   // Opens the help page of Module1::HelpIndex (-1 index, else an effect code).
   void LaunchHelp();
   // The page of a help topic (-1 the index page, else an effect code).
@@ -448,6 +454,14 @@ public:
   // Tests: when set, "Load New Picture" takes its file from here (empty:
   // cancelled).
   static inline std::function<QString()> chooseFacePictureFile;
+
+  // ---- 3DMF tools (src/tools3d/Window1Tools3D.cpp) -------------------------
+  // Points the 3D Shapes page's "3DMF Viewer" button at the viewer (run by
+  // the palette's constructor).
+  void bindTools3DHandlers();
+  Q_INVOKABLE void _mnu3DMFView_Action();
+  Q_INVOKABLE void _mnuTextureSwap_Action();
+  Q_INVOKABLE void _mnu3DMFColorSwap_Action();
 
 protected:
   explicit Window1(QWidget* parent = nullptr);
