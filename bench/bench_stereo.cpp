@@ -64,6 +64,21 @@ void generatorAlone(benchmark::State& state, bool randomStatic) {
   }
 }
 
+// The same run without the stereogram: the copies and the write-back
+// alone, to tell the stereogram's share of the wait.
+void BM_RunFrameOnly(benchmark::State& state) {
+  const Picture& document = depthPicture();
+  QImage mask(kWidth, kHeight, QImage::Format_Grayscale8);
+  mask.fill(0);
+  for (auto _ : state) {
+    Picture A = document.copy();
+    Picture B = document.copy();
+    writeBack(A, B, mask, WriteBack::ThroughSelection);
+    benchmark::DoNotOptimize(A.row(0));
+    benchmark::ClobberMemory();
+  }
+}
+
 void wholeRun(benchmark::State& state, bool randomStatic) {
   const Picture& document = depthPicture();
   QImage mask(kWidth, kHeight, QImage::Format_Grayscale8);
@@ -96,6 +111,7 @@ VOX_BENCH(BM_RandomDotStereogram);
 VOX_BENCH(BM_TiledStereogram);
 VOX_BENCH(BM_RandomDotStereogramRun);
 VOX_BENCH(BM_TiledStereogramRun);
+VOX_BENCH(BM_RunFrameOnly);
 
 }  // namespace
 

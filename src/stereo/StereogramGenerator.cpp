@@ -9,6 +9,14 @@ namespace {
 constexpr int kPixelsPerInch = 72;
 constexpr quint32 kOpaque = 0xff000000u;
 
+// SplitMix64: a small, fast stream of random 64-bit words.
+std::uint64_t splitMix(std::uint64_t& state) {
+  std::uint64_t z = (state += 0x9e3779b97f4a7c15ull);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+  return z ^ (z >> 31);
+}
+
 std::uint64_t runSeed(const StereogramSettings& settings) {
   if (settings.seed) return *settings.seed;
   std::random_device device;
@@ -24,6 +32,7 @@ bool Stereo::InitializeStereo(const Picture& depthPicture, int x1, int x2, int y
   min3DDepth = settings_.minDistance * kPixelsPerInch;
   eyeSep = 2.5 * kPixelsPerInch;
   obsDist = 14 * kPixelsPerInch;
+  seed_ = runSeed(settings_);
 
   depth_ = depthPicture;
   // The region never starts left of or above the picture and ends at most
@@ -32,20 +41,31 @@ bool Stereo::InitializeStereo(const Picture& depthPicture, int x1, int x2, int y
   y1_ = std::max(y1, 0);
   x2_ = std::min(x2, depth_.Width());
   y2_ = std::min(y2, depth_.Height());
-  picHiddenBG = Picture();
+  rowBuffer_ = Picture();
   same.clear();
   if (depth_.isNull() || columns() <= 0 || rows() <= 0) {
     x2_ = x1_ - 1;
     y2_ = y1_ - 1;
     return true;
   }
-  const QSize size(columns(), rows());
-  picHiddenBG = bufferMaker ? bufferMaker(size) : Picture(size.width(), size.height());
-  if (picHiddenBG.isNull() || picHiddenBG.size() != size) {
-    picHiddenBG = Picture();
+  const QSize size(columns(), 1);
+  rowBuffer_ = bufferMaker ? bufferMaker(size) : Picture(size.width(), size.height());
+  if (rowBuffer_.isNull() || rowBuffer_.size() != size) {
+    rowBuffer_ = Picture();
     return false;
   }
   same.assign(std::size_t(x2_) + 1, 0);
+
+  const Picture& tile = settings_.tile;
+  if (!settings_.randomStatic && !tile.isNull()) {
+    const TileAxis across = tileAxis(tile.Width()), down = tileAxis(tile.Height());
+    tileCopy_ = tile;
+    if (across.drawn != tile.Width() || down.drawn != tile.Height()) {
+      Picture scaled(across.drawn, down.drawn);
+      scaled.drawPicture(tile, scaled.rect(), tile.rect());
+      if (!scaled.isNull()) tileCopy_ = scaled;
+    }
+  }
   return true;
 }
 
@@ -71,82 +91,83 @@ Stereo::TileAxis Stereo::tileAxis(int side) {
   return {std::max(side, 1), std::max(side, 1)};
 }
 
-void Stereo::rowDone(const EffectRun& run, int stageStart, int row) const {
-  const int step = std::max(rows() / 100, 1);
-  const int done = row + 1;
-  if (done % step == 0 || done == rows()) run.report(stageStart + done, progressMaximum());
-}
-
-bool Stereo::genRandomDot(const EffectRun& run) {
-  if (picHiddenBG.isNull()) return !run.stopped();
-  std::mt19937_64 engine(runSeed(settings_));
+void Stereo::genRandomDot(int y, quint32* line) const {
+  // Each row draws from its own stream, so a row's dots do not depend on
+  // the rows before it.
+  std::uint64_t state = seed_ ^ (std::uint64_t(y) * 0xd1342543de82ef95ull);
   const quint32 first = kOpaque | (settings_.dotColour1 & 0xffffffu);
-  const quint32 second = kOpaque | (settings_.dotColour2 & 0xffffffu);
+  const quint32 other = first ^ (kOpaque | (settings_.dotColour2 & 0xffffffu));
   const int width = columns();
-  for (int r = 0; r < rows(); ++r) {
-    quint32* line = picHiddenBG.row(r);
+  for (int x = 0; x < width; x += 64) {
     // One random bit a dot: 0 draws the first colour, 1 the second.
-    for (int x = 0; x < width; x += 64) {
-      std::uint64_t bits = engine();
-      const int end = std::min(x + 64, width);
-      for (int u = x; u < end; ++u, bits >>= 1) line[u] = (bits & 1) ? second : first;
-    }
-    if (run.stopped()) return false;
-    rowDone(run, 20, r);
+    const std::uint64_t bits = splitMix(state);
+    const int end = std::min(64, width - x);
+    for (int k = 0; k < end; ++k) line[x + k] = first ^ (other & (0u - quint32((bits >> k) & 1)));
   }
-  return true;
 }
 
-bool Stereo::TilePattern(const EffectRun& run) {
-  if (picHiddenBG.isNull()) return !run.stopped();
-  const Picture& tile = settings_.tile;
-  if (tile.isNull()) {
+void Stereo::TilePattern(int y, quint32* line) const {
+  const int width = columns();
+  if (tileCopy_.isNull()) {
     // The palette refuses Convert without a tile; a run without one keeps
-    // the buffer's plain white.
-    picHiddenBG.fill(0xffffffffu);
-    return !run.stopped();
+    // a plain white background.
+    std::fill(line, line + width, 0xffffffffu);
+    return;
   }
-  const TileAxis across = tileAxis(tile.Width());
-  const TileAxis down = tileAxis(tile.Height());
   // Every copy is the same scaled tile and each later copy covers the
   // overlapping column and row of the one before, so the background is that
   // copy's first step x step pixels repeated from the region's corner.
-  Picture copy = tile;
-  if (across.drawn != tile.Width() || down.drawn != tile.Height()) {
-    Picture scaled(across.drawn, down.drawn);
-    scaled.drawPicture(tile, scaled.rect(), tile.rect());
-    if (!scaled.isNull()) copy = scaled;
+  const Picture& tile = settings_.tile;
+  const int across = tileAxis(tile.Width()).step;
+  const int down = tileAxis(tile.Height()).step;
+  const quint32* from = tileCopy_.constRow((y - y1_) % down);
+  int filled = std::min(across, width);
+  for (int u = 0; u < filled; ++u) line[u] = kOpaque | from[u];
+  while (filled < width) {
+    const int more = std::min(filled, width - filled);
+    std::memcpy(line + filled, line, std::size_t(more) * sizeof(quint32));
+    filled += more;
   }
-  const int width = columns();
-  for (int r = 0; r < rows(); ++r) {
-    quint32* line = picHiddenBG.row(r);
-    const quint32* from = copy.row(r % down.step);
-    int filled = std::min(across.step, width);
-    for (int u = 0; u < filled; ++u) line[u] = kOpaque | from[u];
-    while (filled < width) {
-      const int more = std::min(filled, width - filled);
-      std::memcpy(line + filled, line, std::size_t(more) * sizeof(quint32));
-      filled += more;
-    }
-    if (run.stopped()) return false;
-    rowDone(run, 20, r);
-  }
-  return true;
+}
+
+void Stereo::background(int y, quint32* line) const {
+  if (settings_.randomStatic)
+    genRandomDot(y, line);
+  else
+    TilePattern(y, line);
+}
+
+Picture Stereo::Background() const {
+  if (columns() <= 0 || rows() <= 0) return Picture();
+  Picture picture(columns(), rows());
+  if (picture.isNull()) return picture;
+  for (int r = 0; r < rows(); ++r) background(y1_ + r, picture.row(r));
+  return picture;
 }
 
 bool Stereo::GenStereogram(Picture& destination, const EffectRun& run) {
-  if (picHiddenBG.isNull()) return !run.stopped();
-  const int depthWidth = depth_.Width(), depthHeight = depth_.Height();
+  if (rowBuffer_.isNull()) return !run.stopped();
+  // Read through a const reference: the depth picture shares the
+  // document's pixels and must never be detached (copied) by a read.
+  const Picture& depth = depth_;
+  const int depthWidth = depth.Width(), depthHeight = depth.Height();
   const int lastInside = std::min({x2_, depthWidth - 1, destination.Width() - 1});
+  const int lastRead = std::min(x2_, depthWidth - 1);
+  const int reportEvery = std::max(rows() / 100, 1);
   int* link = same.data();
+  quint32* line = rowBuffer_.row(0);
   for (int r = 0; r < rows(); ++r) {
     const int y = y1_ + r;
-    const quint32* depthRow = depth_.row(std::min(y, depthHeight - 1));
+    background(y, line);
+    const quint32* depthRow = depth.constRow(std::min(y, depthHeight - 1));
     for (int x = x1_; x <= x2_; ++x) link[x] = x;
 
+    // No colour (24 bits) equals the starting value, so the first pixel
+    // always looks its separation up.
     quint32 lastColour = ~0u;
     int separation = 0;
-    auto claim = [&](int x, quint32 colour) {
+    auto claim = [&](int x, quint32 pixel) {
+      const quint32 colour = pixel & 0xffffffu;
       if (colour != lastColour) {
         lastColour = colour;
         separation = sepTable[GetColorDepth(colour)];
@@ -155,21 +176,20 @@ bool Stereo::GenStereogram(Picture& destination, const EffectRun& run) {
       const int right = left + separation;
       if (left >= x1_ && right <= x2_ && link[left] == left) link[left] = right;
     };
-    const int lastRead = std::min(x2_, depthWidth - 1);
-    for (int x = x1_; x <= lastRead; ++x) claim(x, depthRow[x] & 0xffffffu);
+    for (int x = x1_; x <= lastRead; ++x) claim(x, depthRow[x]);
     // One past the picture: the edge pixel's depth.
-    for (int x = lastRead + 1; x <= x2_; ++x) claim(x, depthRow[depthWidth - 1] & 0xffffffu);
+    for (int x = lastRead + 1; x <= x2_; ++x) claim(x, depthRow[depthWidth - 1]);
 
     // Links point right and the row is filled from the right, so the pixel
     // a link reads is already final; unlinked pixels keep the background.
-    quint32* line = picHiddenBG.row(r);
     for (int x = x2_; x >= x1_; --x)
       if (link[x] != x) line[x - x1_] = line[link[x] - x1_];
 
     if (y < destination.Height() && lastInside >= x1_)
       std::memcpy(destination.row(y) + x1_, line, std::size_t(lastInside - x1_ + 1) * sizeof(quint32));
     if (run.stopped()) return false;
-    rowDone(run, 20 + rows(), r);
+    const int done = r + 1;
+    if (done % reportEvery == 0 || done == rows()) run.report(20 + 2 * done, progressMaximum());
   }
   return true;
 }
@@ -184,8 +204,6 @@ StereogramEnding makeStereogram(const StereogramSettings& settings, const Pictur
   stereo.MakeSepTable();
   run.report(20, stereo.progressMaximum());
   if (run.stopped()) return StereogramEnding::Stopped;
-  const bool background = settings.randomStatic ? stereo.genRandomDot(run) : stereo.TilePattern(run);
-  if (!background || run.stopped()) return StereogramEnding::Stopped;
   if (!stereo.GenStereogram(destination, run)) return StereogramEnding::Stopped;
   return StereogramEnding::Finished;
 }

@@ -49,19 +49,24 @@ class Stereo {
 public:
   explicit Stereo(const StereogramSettings& settings);
 
-  // The depth range, the geometry and the background buffer of the region.
-  // False when the buffer cannot be made ("Error creating buffers!" is the
-  // caller's to show). The depth picture is kept shared, never copied.
+  // The depth range, the geometry and the work buffers of the region: one
+  // row of background and the row's link table (the depth picture is kept
+  // shared, never copied). False when a buffer cannot be made ("Error
+  // creating buffers!" is the caller's to show).
   bool InitializeStereo(const Picture& depthPicture, int x1, int x2, int y1, int y2);
   void MakeSepTable();
-  // Fill the background over the region: random dots of the two colours, or
-  // the tile repeated. Each tests the run's stop flag after every row and
-  // answers false when stopped.
-  bool genRandomDot(const EffectRun& run);
-  bool TilePattern(const EffectRun& run);
-  // Rebuilds the region's rows from the background and writes them into
-  // destination (same size as the depth picture). Consumes the background.
+  // The background of row y over the region (line[0] is column x1): random
+  // dots of the two colours, each row from its own stream of the run's
+  // seed, or the tile repeated from the region's top left corner.
+  void genRandomDot(int y, quint32* line) const;
+  void TilePattern(int y, quint32* line) const;
+  // Builds every row of the region from its background and writes it into
+  // destination (same size as the depth picture). Tests the run's stop flag
+  // after every row and answers false when stopped.
   bool GenStereogram(Picture& destination, const EffectRun& run);
+  // The region's background as one picture, pixel (0, 0) being (x1, y1):
+  // what GenStereogram starts each row from. A run never holds it whole.
+  Picture Background() const;
 
   // Depth index 0 (far) .. 253 (white) of a colour; bits above 23 ignored.
   static int GetColorDepth(QRgb colour);
@@ -89,26 +94,27 @@ public:
   // Links of the row being built: same[x] is the column whose colour column
   // x takes, or x itself. Indexed 0..x2; holds the last row after a run.
   std::vector<int> same;
-  // The background of the region: pixel (0, 0) is (x1, y1).
-  Picture picHiddenBG;
 
-  // Tests: when set, makes the background buffer instead of allocating it;
-  // a null picture stands for an allocation that failed.
+  // Tests: when set, makes the row buffer (a picture of the given size)
+  // instead of allocating it; a null picture stands for an allocation that
+  // failed.
   static inline std::function<Picture(QSize size)> bufferMaker;
 
 private:
   int rows() const { return y2_ - y1_ + 1; }
   int columns() const { return x2_ - x1_ + 1; }
-  // Reports progress about a hundred times a stage.
-  void rowDone(const EffectRun& run, int stageStart, int row) const;
+  void background(int y, quint32* line) const;
 
   StereogramSettings settings_;
+  std::uint64_t seed_ = 0;
   Picture depth_;
+  Picture tileCopy_;     // the tile as each copy draws it
+  Picture rowBuffer_;    // one row of the region
   int x1_ = 0, x2_ = -1, y1_ = 0, y2_ = -1;
 };
 
-// The branch of the conversion run: the stages in their order, with the
-// stop flag tested between them (and after every row inside them).
+// The branch of the conversion run: set-up, table and the rows, with the
+// stop flag tested between them (and after every row).
 enum class StereogramEnding {
   Finished,
   Stopped,        // the run's stop flag was raised

@@ -28,7 +28,7 @@ Picture distinctTile(int width, int height) {
   return TestSupport::makePicture(width, height, [](int x, int y) { return qRgb(x * 3 & 0xff, y * 5 & 0xff, 17 + (x * y) % 200); });
 }
 
-// The generator's stages by hand, the background kept aside.
+// The generator's stages by hand, with the background it starts from.
 struct Staged {
   Stereo stereo;
   Picture background;
@@ -37,8 +37,7 @@ struct Staged {
     EffectRun run;
     EXPECT_TRUE(stereo.InitializeStereo(depth, box.left(), box.right(), box.top(), box.bottom()));
     stereo.MakeSepTable();
-    EXPECT_TRUE(settings.randomStatic ? stereo.genRandomDot(run) : stereo.TilePattern(run));
-    background = stereo.picHiddenBG.copy();
+    background = stereo.Background();
     result = depth.copy();
     EXPECT_TRUE(stereo.GenStereogram(result, run));
   }
@@ -262,15 +261,17 @@ TEST(StereogramGenerator, ProgressReachesItsMaximumAndAStopEndsWithinARow) {
   EXPECT_EQ(maximum, 2 * 50 + 20);
   EXPECT_EQ(last, maximum);
 
+  // Cancel while the first row is reported: the row after it is the last.
   std::atomic<bool> exitNow{false};
   EffectRun stopping;
   stopping.ExitNow = &exitNow;
   stopping.progress = [&](int value, int) {
-    if (value > 20) exitNow = true;  // the first background row reported
+    if (value > 20) exitNow = true;
   };
-  Picture untouched = depth.copy();
-  EXPECT_EQ(makeStereogram(dots(), depth, untouched, QRect(0, 0, 100, 50), stopping), StereogramEnding::Stopped);
-  EXPECT_EQ(untouched, depth);
+  Picture stopped = depth.copy();
+  EXPECT_EQ(makeStereogram(dots(), depth, stopped, QRect(0, 0, 100, 50), stopping), StereogramEnding::Stopped);
+  EXPECT_EQ(stopped.copy(QRect(0, 0, 100, 2)), destination.copy(QRect(0, 0, 100, 2)));
+  EXPECT_EQ(stopped.copy(QRect(0, 2, 100, 48)), depth.copy(QRect(0, 2, 100, 48)));
 }
 
 TEST(StereogramGenerator, ABufferThatCannotBeMadeStopsBeforeAnythingIsDrawn) {
