@@ -1,7 +1,7 @@
 #include "app/AboutBox.h"
 
-#include <QDesktopServices>
 #include <QGuiApplication>
+#include <algorithm>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -10,6 +10,7 @@
 #include "app/AboutSettings.h"
 #include "app/Module1.h"
 #include "app/Resources.h"
+#include "platform/Desktop.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/StaticText.h"
 
@@ -66,6 +67,9 @@ void AboutBox::_CreateControls0() {
 
   StaticText9 = label(1, QStringLiteral("E-Mail:"), QRect(20, 43, 60, 16));
   StaticText10 = label(1, AboutSettings::kEmail, QRect(29, 60, 178, 16));
+  // The whole address shows, however wide the system font draws it.
+  placements_.last().area.setWidth(
+      std::max(178, StaticText10->fontMetrics().horizontalAdvance(AboutSettings::kEmail) + 4));
   StaticText11 = label(1, QStringLiteral("Web Site:"), QRect(20, 93, 60, 16));
   StaticText12 = label(1, AboutSettings::kWebSite, QRect(29, 110, 277, 16));
   QPalette linkColour = StaticText12->palette();
@@ -142,7 +146,10 @@ void AboutBox::StaticText12_MouseEnter() { StaticText12->setCursor(Qt::PointingH
 
 bool AboutBox::StaticText12_MouseDown(int, int) { return true; }
 
-void AboutBox::StaticText12_MouseUp(int, int) { QDesktopServices::openUrl(QUrl(AboutSettings::kProductPage)); }
+void AboutBox::StaticText12_MouseUp(int, int) {
+  if (!Desktop::open(QUrl(AboutSettings::kProductPage)))
+    Module1::ShowMessageBox(Desktop::cannotOpenMessage(QStringLiteral("the web page")), 2);
+}
 
 void AboutBox::PushButton1_Action() { hide(); }
 

@@ -13,6 +13,6 @@ inline const QString kEmail = QStringLiteral("support@voxtrope.example.org");
 // Each credit stays left of the logo that stands beside them (from x = 129).
 inline const QString kCredit1 = QStringLiteral("The Voxtrope");
 inline const QString kCredit2 = QStringLiteral("developers");
-inline const QString kLegalNotice = QStringLiteral("Free software; see the README for its licence.");
+inline const QString kLegalNotice = QStringLiteral("\u00A9 The Voxtrope developers. All rights reserved.");
 
 }  // namespace AboutSettings

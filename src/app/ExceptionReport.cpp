@@ -81,7 +81,7 @@ Details describe(const std::exception_ptr& error) {
 QString text(const Details& details) {
   QString report = QStringLiteral("Error: ") + details.kind + QLatin1Char('\n');
   if (!details.message.isEmpty() && details.message != details.kind) report += details.message + QLatin1Char('\n');
-  for (const QString& frame : details.stack) report += frame + QStringLiteral("***\n");
+  for (const QString& frame : details.stack) report += frame + QStringLiteral("***");
   return report;
 }
 

@@ -3,10 +3,9 @@
 //
 //   Error: <kind>
 //   <the exception's own message, when it has one>
-//   <frame>***
-//   <frame>***
-//   ...
+//   <frame>***<frame>***...
 //
+// The frames follow one another with no line end between them.
 // The kind is the exception's type name, demangled ("std::out_of_range").
 // The frames are those of the throw itself, innermost first: every throw
 // records its call stack on its thread (a hook on the C++ runtime's throw),

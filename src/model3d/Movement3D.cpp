@@ -51,4 +51,11 @@ Route RouteFor(int effectCode, bool isIn3DMode) {
   return Route::Nowhere;
 }
 
+bool IsMovementKey(const QString& key) {
+  if (key.size() != 1) return false;
+  const char16_t code = key.at(0).unicode();
+  if ((code >= 28 && code <= 31) || code == 27) return true;
+  return QStringLiteral("QWASZX,<.>").contains(key.toUpper());
+}
+
 }  // namespace Movement3D

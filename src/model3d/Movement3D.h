@@ -40,4 +40,9 @@ enum class Route {
 };
 Route RouteFor(int effectCode, bool isIn3DMode);
 
+// A key of the movement tables (the previews' and the deform editor's share
+// their keys) or Escape: while 3D mode is on, such a key typed anywhere in
+// the palette moves the model, whatever control has the focus.
+bool IsMovementKey(const QString& key);
+
 }  // namespace Movement3D

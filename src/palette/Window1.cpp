@@ -3,6 +3,8 @@
 #include <QLayout>
 #include <algorithm>
 
+#include "platform/widgets/WindowPlacement.h"
+
 namespace {
 Window1* thePalette = nullptr;
 
@@ -41,7 +43,9 @@ int Window1::Top() const { return geometry().y() + content_->y(); }
 int Window1::Width() const { return content_->width(); }
 int Window1::Height() const { return content_->height(); }
 
-void Window1::setLeft(int left) { move(left - content_->x(), y()); }
+// By the content's left edge, as Left() reads it and the other windows place
+// themselves by it; the frame is kept wholly on the screen.
+void Window1::setLeft(int left) { WindowPlacement::placeByContentLeft(this, left - content_->x()); }
 void Window1::setTop(int top) {
   // Placed by its content, as if the menu bar lay outside the window.
   move(x(), top - content_->y() - (geometry().y() - y()));

@@ -278,8 +278,6 @@ public:
   // The folder that holds the program (help, samples, help PDF); tests point
   // it elsewhere. Empty: the executable's folder.
   static inline QString programFolder;
-  // Tests: when set, called instead of handing a file or web page to the system.
-  static inline std::function<void(const QUrl&)> openUrlHook;
 
   // ---- Effect chooser and its settings (src/effects/Window1Chooser.cpp) ----
   // Maps the chooser's row to RadioIndex and lays the palette out for it.

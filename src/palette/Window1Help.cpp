@@ -2,13 +2,13 @@
 // the samples folder and the web page on 3D glasses, each handed to the
 // system to open.
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
 #include "app/Module1.h"
 #include "palette/Window1.h"
+#include "platform/Desktop.h"
 
 namespace {
 
@@ -19,11 +19,10 @@ QString folderOfProgram() {
                                           : Window1::programFolder;
 }
 
-void launch(const QUrl& url) {
-  if (Window1::openUrlHook)
-    Window1::openUrlHook(url);
-  else
-    QDesktopServices::openUrl(url);
+// what names the thing for the message when the system cannot open it.
+void launch(const QUrl& url, const QString& what) {
+  if (!Desktop::open(url))
+    Module1::ShowMessageBox(Desktop::cannotOpenMessage(what), 2);
 }
 
 }  // namespace
@@ -48,7 +47,7 @@ void Window1::LaunchHelp() {
     Module1::ShowMessageBox("Unable to find help files.", 1);
     return;
   }
-  launch(QUrl::fromLocalFile(helpFolder.filePath(helpPageForTopic(Module1::HelpIndex))));
+  launch(QUrl::fromLocalFile(helpFolder.filePath(helpPageForTopic(Module1::HelpIndex))), "the help page");
 }
 
 void Window1::_mnuHelp_Action() {
@@ -72,7 +71,7 @@ void Window1::_mnuOpenHelpPDF_Action() {
     Module1::ShowMessageBox("Unable to find help PDF.", 2);
     return;
   }
-  launch(QUrl::fromLocalFile(pdf.absoluteFilePath()));
+  launch(QUrl::fromLocalFile(pdf.absoluteFilePath()), "the help PDF");
 }
 
 void Window1::_mnuShowSamplesFolder_Action() {
@@ -81,7 +80,7 @@ void Window1::_mnuShowSamplesFolder_Action() {
     Module1::ShowMessageBox("Unable to find samples folder.", 2);
     return;
   }
-  launch(QUrl::fromLocalFile(samples.absoluteFilePath()));
+  launch(QUrl::fromLocalFile(samples.absoluteFilePath()), "the samples folder");
 }
 
-void Window1::_mnuFind3D_Action() { launch(QUrl(kFind3DGlassesPage)); }
+void Window1::_mnuFind3D_Action() { launch(QUrl(kFind3DGlassesPage), "the web page"); }

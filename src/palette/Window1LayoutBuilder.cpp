@@ -96,7 +96,9 @@ void LayoutBuilder::slider(QSlider*& control, const char* name, QWidget* in, QRe
   control->setSingleStep(range.lineStep);
   control->setPageStep(range.pageStep);
   control->setTracking(!(flags & NotLive));
-  control->setFocusPolicy(Qt::TabFocus);
+  // A slider takes the focus when clicked, so the arrows then step it; in
+  // 3D mode the movement keys still go to the model (Window1Selection.cpp).
+  control->setFocusPolicy(Qt::StrongFocus);
   place(control, name, in, box, flags);
 }
 

@@ -5,9 +5,11 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 
 #include "app/Module1.h"
 #include "app/Resources.h"
+#include "model3d/Movement3D.h"
 #include "palette/Window1.h"
 #include "picture/Dialog1.h"
 #include "picture/SelectionGeometry.h"
@@ -52,8 +54,35 @@ protected:
   }
 };
 
+// While 3D mode is on, the movement keys typed anywhere in the palette go
+// to the model: a focused pop-up, slider or button would otherwise take the
+// arrows (and switch the shape from Cube to Sphere, say). Other keys reach
+// their controls as usual.
+class MovementKeyCatcher : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!Module1::IsIn3DMode) return false;
+    const bool press = event->type() == QEvent::KeyPress;
+    if (!press && event->type() != QEvent::ShortcutOverride) return false;
+    Window1* palette = Window1::existing();
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!palette || !widget || widget == palette || widget->window() != palette) return false;
+    const QString key = keyString(static_cast<QKeyEvent*>(event));
+    if (!Movement3D::IsMovementKey(key)) return false;
+    // A shortcut claimed here keeps the key from a menu shortcut; the
+    // press that follows is the one that moves the model.
+    if (press) palette->Event_KeyDown(key);
+    event->accept();
+    return true;
+  }
+};
+
 void installToolButtonBinder() {
   QCoreApplication::instance()->installEventFilter(new ToolButtonBinder(QCoreApplication::instance()));
+  QCoreApplication::instance()->installEventFilter(new MovementKeyCatcher(QCoreApplication::instance()));
 }
 Q_COREAPP_STARTUP_FUNCTION(installToolButtonBinder)
 

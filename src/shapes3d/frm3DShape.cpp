@@ -9,6 +9,7 @@
 #include "picture/Dialog1.h"
 #include "picture/Window1Hooks.h"
 #include "shapes3d/Module1Shapes.h"
+#include "shapes3d/Shapes3D.h"
 #include "shapes3d/ShapeModel.h"
 
 namespace {
@@ -87,9 +88,18 @@ void frm3DShape::SetupCamera() {
 
 void frm3DShape::PointObjectAt(Element3D& obj, const Vector3D& target) { Utilities3D::PointObjectAt(obj, target); }
 
-void frm3DShape::Close() { close(); }
+void frm3DShape::Close() {
+  closingByProgram_ = true;
+  close();
+}
 
 void frm3DShape::closeEvent(QCloseEvent* event) {
+  // Closed by the window manager (its close button, Alt+F4): a Cancel, so
+  // the palette leaves 3D mode and the picture window comes back.
+  if (!closingByProgram_ && Window1::existing()) {
+    closingByProgram_ = true;
+    Shapes3D::EndPreview();
+  }
   Timer1->stop();
   Event_Close();
   event->accept();

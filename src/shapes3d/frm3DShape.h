@@ -46,4 +46,7 @@ protected:
   void closeEvent(class QCloseEvent* event) override;
   void keyPressEvent(class QKeyEvent* event) override;
   void resizeEvent(class QResizeEvent* event) override;
+
+private:
+  bool closingByProgram_ = false;  // Close(): Apply, Cancel, Escape
 };

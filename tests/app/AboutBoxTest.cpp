@@ -8,7 +8,9 @@
 #include <QTest>
 
 #include "app/AboutBox.h"
+#include "app/Module1.h"
 #include "app/Resources.h"
+#include "platform/Desktop.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/StaticText.h"
 
@@ -102,4 +104,30 @@ TEST(AboutBox, CreditsStandClearOfTheLogo) {
     const int right = credit->x() + credit->fontMetrics().horizontalAdvance(credit->Text());
     EXPECT_LT(right, about->Canvas1->x()) << credit->Text().toStdString();
   }
+}
+
+TEST(AboutBox, EveryTextShowsWholeAndSaysOnlyWhatIsTrue) {
+  AboutBox* about = AboutBox::instance();
+  about->show();
+  about->TabPanel1->setCurrentIndex(1);
+  for (const Widgets::StaticText* label : about->findChildren<Widgets::StaticText*>()) {
+    if (label->wordWrap()) continue;
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->Text()), label->width()) << label->Text().toStdString();
+  }
+  EXPECT_TRUE(about->StaticText10->Text().contains('@'));
+  // The program ships no licence text, so the notice points to none.
+  EXPECT_FALSE(about->StaticText7->Text().contains("licen", Qt::CaseInsensitive));
+  EXPECT_FALSE(about->StaticText7->Text().contains("README"));
+}
+
+TEST(AboutBox, ALinkTheSystemCannotOpenIsReported) {
+  QStringList messages;
+  Module1::messageBoxHook = [&messages](const QString& text, int) { messages << text; };
+  Desktop::openHook = [](const QUrl&) { return false; };
+  AboutBox* about = AboutBox::instance();
+  about->show();
+  about->StaticText12_MouseUp(1, 1);
+  Desktop::openHook = nullptr;
+  Module1::messageBoxHook = nullptr;
+  EXPECT_EQ(messages, QStringList{"Unable to open the web page: no program on this system could open it."});
 }

@@ -62,7 +62,11 @@ TEST_F(ExceptionReportTest, NamesKindMessageAndThrowSiteAndRunsOn) {
   const QString& report = reports[0];
   EXPECT_TRUE(report.startsWith("Error: std::out_of_range\nrow 7 of 3\n")) << qPrintable(report);
   EXPECT_TRUE(report.contains("Thrower::throwOutOfRange")) << qPrintable(report);
-  EXPECT_TRUE(report.endsWith("***\n"));
+  // The frames follow one another, each closed by "***", on one line.
+  EXPECT_TRUE(report.endsWith("***"));
+  EXPECT_FALSE(report.contains("***\n"));
+  EXPECT_GE(report.count("***"), 2);
+  EXPECT_EQ(report.count('\n'), 2);
 
   // The program runs on: the next event is handled, a second failure gives
   // a second report.

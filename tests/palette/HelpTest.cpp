@@ -10,6 +10,7 @@
 #include "app/Module1.h"
 #include "app/iniClass.h"
 #include "palette/Window1.h"
+#include "platform/Desktop.h"
 
 namespace {
 
@@ -17,12 +18,15 @@ class Help : public ::testing::Test {
 protected:
   void SetUp() override {
     Window1::programFolder = folder.path();
-    Window1::openUrlHook = [this](const QUrl& url) { opened << url; };
+    Desktop::openHook = [this](const QUrl& url) {
+      opened << url;
+      return true;
+    };
     Module1::messageBoxHook = [this](const QString& text, int icon) { messages << qMakePair(text, icon); };
   }
   void TearDown() override {
     Window1::programFolder.clear();
-    Window1::openUrlHook = nullptr;
+    Desktop::openHook = nullptr;
     Module1::messageBoxHook = nullptr;
   }
   Window1* open() {
@@ -108,4 +112,25 @@ TEST_F(Help, MissingFilesBesideTheProgramAreReported) {
   EXPECT_EQ(openedFile(0), "help.pdf");
   EXPECT_EQ(openedFile(1), "Samples");
   EXPECT_EQ(opened.at(2).scheme(), "https");
+}
+
+TEST_F(Help, WhatTheSystemCannotOpenIsReported) {
+  ASSERT_TRUE(QDir(folder.path()).mkdir("HTMLHelp"));
+  ASSERT_TRUE(QDir(folder.path()).mkdir("Samples"));
+  QFile pdf(folder.filePath("help.pdf"));
+  ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+  pdf.close();
+  Window1* palette = open();
+  // No program to open anything is installed.
+  Desktop::openHook = [](const QUrl&) { return false; };
+  palette->_mnuHelp_Action();
+  palette->_mnuOpenHelpPDF_Action();
+  palette->_mnuShowSamplesFolder_Action();
+  palette->_mnuFind3D_Action();
+  const QString tail = QStringLiteral(": no program on this system could open it.");
+  const QList<QPair<QString, int>> expected{{"Unable to open the help page" + tail, 2},
+                                            {"Unable to open the help PDF" + tail, 2},
+                                            {"Unable to open the samples folder" + tail, 2},
+                                            {"Unable to open the web page" + tail, 2}};
+  EXPECT_EQ(messages, expected);
 }

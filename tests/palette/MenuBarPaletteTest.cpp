@@ -12,6 +12,7 @@
 #include "app/iniClass.h"
 #include "palette/MenuBar.h"
 #include "palette/Window1.h"
+#include "platform/Desktop.h"
 
 namespace {
 
@@ -52,9 +53,12 @@ TEST_F(PaletteMenus, UnboundItemsStayHiddenUntilBound) {
   palette->bindMenu("mnuDualMonitor", &Window1::_mnuFind3D_Action);
   EXPECT_TRUE(dualMonitor->isVisible());
   QList<QUrl> opened;
-  Window1::openUrlHook = [&opened](const QUrl& url) { opened << url; };
+  Desktop::openHook = [&opened](const QUrl& url) {
+    opened << url;
+    return true;
+  };
   dualMonitor->trigger();
-  Window1::openUrlHook = nullptr;
+  Desktop::openHook = nullptr;
   EXPECT_EQ(opened.size(), 1);
 }
 

@@ -753,3 +753,19 @@ TEST(PaletteLayout, Screenshots) {
 }
 
 }  // namespace
+
+TEST(PaletteWidgets, EverySliderTakesTheFocusOnAClickAndAnswersArrows) {
+  Window1* palette = Window1::instance();
+  for (QSlider* slider : palette->findChildren<QSlider*>()) {
+    SCOPED_TRACE(slider->objectName().toStdString());
+    EXPECT_TRUE(slider->focusPolicy() & Qt::ClickFocus);
+    const bool wasEnabled = slider->isEnabled();
+    slider->setEnabled(true);
+    slider->setValue(slider->minimum());
+    QTest::keyClick(slider, Qt::Key_Right);
+    EXPECT_EQ(slider->value(), slider->minimum() + slider->singleStep());
+    QTest::keyClick(slider, Qt::Key_Left);
+    EXPECT_EQ(slider->value(), slider->minimum());
+    slider->setEnabled(wasEnabled);
+  }
+}

@@ -95,6 +95,42 @@ TEST_F(PaletteShapes, ConvertShowsTheShapeKeysTurnItApplyTakesTheViewWithUndo) {
   EXPECT_EQ(palette->OPict, original);
 }
 
+TEST_F(PaletteShapes, MovementKeysReachTheModelWhateverPaletteControlHasFocus) {
+  frm3DShape* window = convert();
+  ASSERT_NE(window, nullptr);
+  const int shape = palette->PopupMenu1->currentIndex();
+  const int light = palette->Slider3->value();
+  Picture before = window->Ozi3DSpace1->frame().copy();
+  QTest::keyClick(palette->PopupMenu1, Qt::Key_Down);
+  EXPECT_EQ(palette->PopupMenu1->currentIndex(), shape);
+  EXPECT_NE(window->Ozi3DSpace1->frame(), before);
+  before = window->Ozi3DSpace1->frame().copy();
+  QTest::keyClick(palette->Slider3, Qt::Key_Left);
+  QTest::keyClick(palette->Slider3, Qt::Key_Q);
+  EXPECT_EQ(palette->Slider3->value(), light);
+  EXPECT_NE(window->Ozi3DSpace1->frame(), before);
+  // Other keys still reach the focused control.
+  QTest::keyClick(palette->Slider3, Qt::Key_End);
+  EXPECT_EQ(palette->Slider3->value(), palette->Slider3->maximum());
+}
+
+TEST_F(PaletteShapes, ClosingThePreviewFromTheWindowManagerIsACancel) {
+  frm3DShape* window = convert();
+  ASSERT_NE(window, nullptr);
+  // What the window manager's close button and Alt+F4 send.
+  window->close();
+  settle();
+  EXPECT_EQ(frm3DShape::existing(), nullptr);
+  EXPECT_FALSE(Module1::IsIn3DMode);
+  EXPECT_TRUE(Dialog1::existing()->isVisible());
+  EXPECT_EQ(palette->OPict, original);
+  EXPECT_EQ(palette->PushButton1->text(), "Convert");
+  EXPECT_TRUE(palette->BevelButton1->isEnabled());
+  EXPECT_TRUE(palette->GroupBox2->isEnabled());
+  EXPECT_FALSE(palette->PushButton14->isEnabled());
+  EXPECT_FALSE(palette->CanApply);
+}
+
 TEST_F(PaletteShapes, CancelClosesThePreviewAndLeavesThePictureUntouched) {
   frm3DShape* window = convert();
   ASSERT_NE(window, nullptr);
