@@ -11,15 +11,15 @@
 #include "picture/SelectionGeometry.h"
 #include "picture/Window1Hooks.h"
 #include "shapes3d/Shapes3D.h"
+#include "deform/Deform3D.h"
 
 namespace {
 
 // Effects this program does not have yet: the stereogram generator and the
-// deform, flag and 3D text windows.
+// flag and 3D text windows.
 QString unavailableEffect(int code) {
   switch (code) {
     case 3: return "Stereogram";
-    case 9: return "3D Deform";
     case 10: return "Animated Flag";
     case 11: return "3D Text";
     default: return QString();
@@ -100,6 +100,7 @@ void Window1::PushButton1_Action() {
   // The 3D previews end here; a thread run finishes its cancel when it
   // stops (document back, palette reset), whatever effect is chosen now.
   if (!ThreadIsRunning && (RadioIndex == 6 || RadioIndex == 14)) Shapes3D::EndPreview();
+  if (!ThreadIsRunning && RadioIndex == 9) Deform::EndEditor();
 }
 
 void Window1::_mnuApply_Action() { Convert(); }
@@ -125,6 +126,11 @@ void Window1::Convert() {
     BevelButton1->setEnabled(false);
     GroupBox2->setEnabled(false);
     Do3DCube();
+    return;
+  }
+  if (RadioIndex == 9) {
+    GroupBox2->setEnabled(false);
+    doDeform3D();
     return;
   }
 

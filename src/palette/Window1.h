@@ -447,6 +447,30 @@ public:
   // cancelled).
   static inline std::function<QString()> chooseFacePictureFile;
 
+  // ---- 3D deform editor (src/deform/Window1Deform.cpp) --------------------
+  // Connects the 3D Deform page's controls and the document commands' deform
+  // hooks (run by the palette's constructor).
+  void bindDeformHandlers();
+  // Convert of effect code 9 (and Revert in the editor): the selection's
+  // box becomes the texture of the deform editor, which takes the picture
+  // window's place; the page's controls come on.
+  void doDeform3D();
+  // "Full Screen Mode", "Toggle Wireframe", "Toggle Grid".
+  void PushButton22_Action();
+  void PushButton24_Action();
+  void PushButton25_Action();
+  // The Z, X and Y offsets' value labels (red below zero).
+  void Slider1z_ValueChanged();
+  void Slider10_ValueChanged();
+  void Slider11_ValueChanged();
+  // "3D Deform", "Apply" and "DXF".
+  void PushBtnDoIt_Action();
+  void PushBtnApply_Action();
+  void PushBtnApply1_Action();
+  // The background swatch: a guarded colour choice that also recolours the
+  // open editor's sky.
+  bool Rectangle9_MouseDown(int x, int y);
+
 protected:
   explicit Window1(QWidget* parent = nullptr);
   // The first show runs the open step; a close asks Event_CancelClose.
