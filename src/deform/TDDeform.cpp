@@ -20,19 +20,6 @@ TDDeform* theDeformWindow = nullptr;
 constexpr int kScrollBand = 16;
 }  // namespace
 
-class TDDeform::Busy {
-public:
-  explicit Busy(TDDeform& window) : window_(window), taken_(!window.busy_) { window_.busy_ = true; }
-  ~Busy() {
-    if (taken_) window_.busy_ = false;
-  }
-  explicit operator bool() const { return taken_; }
-
-private:
-  TDDeform& window_;
-  bool taken_;
-};
-
 TDDeform* TDDeform::instance() {
   if (!theDeformWindow) {
     theDeformWindow = new TDDeform();

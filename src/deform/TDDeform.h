@@ -75,7 +75,18 @@ protected:
 
 private:
   // Takes the busy flag for one handler; false when another one holds it.
-  class Busy;
+  class Busy {
+  public:
+    explicit Busy(TDDeform& window) : window_(window), taken_(!window.busy_) { window_.busy_ = true; }
+    ~Busy() {
+      if (taken_) window_.busy_ = false;
+    }
+    explicit operator bool() const { return taken_; }
+
+  private:
+    TDDeform& window_;
+    bool taken_;
+  };
   bool busy_ = false;
   std::unique_ptr<Deform::DeformEditor> editor_;
 };

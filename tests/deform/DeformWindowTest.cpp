@@ -325,12 +325,13 @@ TEST_F(DeformWindowTest, BackgroundSwatchRecoloursTheOpenEditorOnceAClick) {
   EXPECT_EQ(window->view->frame().row(1)[1] & 0xffffff, qRgb(10, 20, 30) & 0xffffffu);
   palette->Rectangle9_MouseDown(1, 1);
   EXPECT_EQ(asked, 1) << "a second click before the guard's timer opens no dialog";
-  ASSERT_TRUE(TestSupport::waitUntil([&] { return !palette->panelbug; }));
+  EXPECT_TRUE(palette->Timer2->isActive());
+  palette->Timer2_Action();
   Window1::colorDialogHook = [&](const QColor&) -> std::optional<QColor> { return std::nullopt; };
   palette->Rectangle9_MouseDown(1, 1);
   EXPECT_EQ(palette->Rectangle9->FillColor(), QColor(10, 20, 30));
   palette->Rectangle9->setFillColor(Qt::white);
-  ASSERT_TRUE(TestSupport::waitUntil([&] { return !palette->panelbug; }));
+  palette->Timer2_Action();
 }
 
 TEST_F(DeformWindowTest, TheDxfButtonWritesADrawingThatEzdxfReads) {

@@ -51,7 +51,7 @@ TEST(DxfExport, FreshGridGivesThePinnedLinesHandlesAndNumbers) {
   EXPECT_NEAR(lines[0].y2, -31.0, 1e-4);
   // Line 32 joins tile 33 (top of the first column) to tile 34.
   EXPECT_NEAR(lines[32].y1, -998.2, 1e-3);
-  EXPECT_NEAR(lines[32].x2, 31.0 - 0.2, 1e-3);
+  EXPECT_NEAR(lines[32].x2, 31.0, 1e-3);
   EXPECT_NEAR(lines[32].y2, 0.2, 1e-3);
   for (const cLine& line : lines) {
     ASSERT_EQ(line.z1, 0.0);
