@@ -260,6 +260,11 @@ public:
   void _mnuShowSamplesFolder_Action();
   void _mnuOpenHelpPDF_Action();
   void _mnuHelp_Action();
+  // The picture dialogs, shown modally (src/dialogs/Window1Dialogs.cpp) and
+  // the iPhoto import (src/iphoto/Window1iPhoto.cpp).
+  Q_INVOKABLE void _mnuImageSize_Action();
+  Q_INVOKABLE void _mnuPrefs_Action();
+  Q_INVOKABLE void _mnuiPhoto_Action();
   // Opens the help page of Module1::HelpIndex (-1 index, else an effect code).
   void LaunchHelp();
   // The page of a help topic (-1 the index page, else an effect code).
