@@ -17,6 +17,7 @@
 #include "effects/EffectChooser.h"
 #include "palette/Window1.h"
 #include "picture/Dialog1.h"
+#include "platform/KeyState.h"
 #include "shapes3d/Shapes3D.h"
 #include "support/TestSupport.h"
 
@@ -245,9 +246,22 @@ TEST_F(DeformWindowTest, EscapeAndCancelLeaveTheDocumentUntouched) {
   palette->Slider10->setValue(30);
   palette->PushBtnDoIt->click();
 
+  palette->PushButton22->click();  // "Full Screen Mode"
+  EXPECT_TRUE(window->isFullScreen());
   QTest::keyClick(window, Qt::Key_Escape);
+  EXPECT_FALSE(window->isFullScreen());
   EXPECT_EQ(TDDeform::existing(), window) << "Escape only leaves full screen";
   EXPECT_TRUE(palette->OPict == original);
+  // Escape held down, wherever the focus is: the window's timer leaves full
+  // screen.
+  palette->PushButton22->click();
+  KeyState::setHeld(Qt::Key_Escape, true);
+  window->Timer1_Action();
+  KeyState::setHeld(Qt::Key_Escape, false);
+  EXPECT_FALSE(window->isFullScreen());
+  palette->PushButton24->click();
+  palette->PushButton24->click();
+  EXPECT_FALSE(window->view->Wireframe()) << "two presses of Toggle Wireframe: solid again";
 
   palette->PushButton1->click();  // "Cancel"
   settle();
