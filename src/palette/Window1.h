@@ -8,6 +8,7 @@
 //   src/effects/   chooser, Convert, interface enabling, gel buttons
 //   src/shapes3d/  3D shapes and the six-sided cube
 //   src/deform/    the deform editor's Convert step
+//   src/tools3d/   the 3DMF viewer and swappers' commands
 
 #include <QCheckBox>
 #include <QColor>
@@ -479,6 +480,14 @@ public:
   // The background swatch: a guarded colour choice that also recolours the
   // open editor's sky.
   bool Rectangle9_MouseDown(int x, int y);
+
+  // ---- 3DMF tools (src/tools3d/Window1Tools3D.cpp) -------------------------
+  // Points the 3D Shapes page's "3DMF Viewer" button at the viewer (run by
+  // the palette's constructor).
+  void bindTools3DHandlers();
+  Q_INVOKABLE void _mnu3DMFView_Action();
+  Q_INVOKABLE void _mnuTextureSwap_Action();
+  Q_INVOKABLE void _mnu3DMFColorSwap_Action();
 
 protected:
   explicit Window1(QWidget* parent = nullptr);

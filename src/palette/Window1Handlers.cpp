@@ -18,4 +18,5 @@ void Window1::bindHandlers() {
   bindConvertHandlers();
   bindGelPageHandlers();
   bindDeformHandlers();
+  bindTools3DHandlers();
 }
