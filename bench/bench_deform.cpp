@@ -94,6 +94,23 @@ void DragUpdate(benchmark::State& state) {
 }
 BENCHMARK(DragUpdate)->Unit(benchmark::kMillisecond);
 
+// The two halves of a drag update: the pick and the redraw.
+void DragPick(benchmark::State& state) {
+  Editor scene;
+  int i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(scene.editor->tileAt((i++ & 1) ? 480 : 330, 300));
+}
+BENCHMARK(DragPick)->Unit(benchmark::kMillisecond);
+
+void Redraw(benchmark::State& state) {
+  Editor scene;
+  for (auto _ : state) {
+    scene.view.Update();
+    benchmark::DoNotOptimize(scene.view.frame().row(300)[400]);
+  }
+}
+BENCHMARK(Redraw)->Unit(benchmark::kMillisecond);
+
 void KeyStep(benchmark::State& state) {
   Editor scene;
   int i = 0;

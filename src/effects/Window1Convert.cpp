@@ -17,11 +17,9 @@
 
 namespace {
 
-// Effects this program does not have yet: the stereogram generator and the
-// flag and 3D text windows.
+// Effects this program does not have yet: the flag and 3D text windows.
 QString unavailableEffect(int code) {
   switch (code) {
-    case 3: return "Stereogram";
     case 10: return "Animated Flag";
     case 11: return "3D Text";
     default: return QString();
@@ -175,6 +173,7 @@ void Window1::Convert() {
     GelButton::DrawOnto(work, rendered, button.offsetX, button.offsetY);
     return true;
   };
+  inputs.drawStereogram = stereogramBranch();
   inputs.reportFailure = [](const std::exception_ptr& error) { App::UnhandledException(error); };
 
   // The previous run has ended (ThreadIsRunning is false), its end included.

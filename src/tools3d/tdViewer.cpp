@@ -284,7 +284,9 @@ void tdViewer::Timer3_Action() {
   ob2->Yaw(0.01);
   ob2->Pitch(0.051);
   ob2->Roll(0.03);
-  redraw();
+  // Once a model has replaced the logo box, the box turns unseen: drawing
+  // the scene for it again would only double the sway's work.
+  if (ob2->Visible && ob2->ShapeCount() > 0) redraw();
 }
 
 void tdViewer::LittleArrows1_Up() {

@@ -193,6 +193,13 @@ TEST_F(ImportWindow, ABrokenIndexIsReportedAndWhatWasReadCanBeBrowsed) {
   ASSERT_EQ(window->ListBox1->count(), 1);
   EXPECT_EQ(window->ListBox1->item(0)->text(), "Kept");
   EXPECT_TRUE(window->GroupBox2->isEnabled());
+
+  // Taller, the lists grow and the buttons keep to the bottom; the width stays.
+  window->show();
+  window->resize(600, 476);
+  EXPECT_EQ(window->size(), QSize(494, 476));
+  EXPECT_EQ(window->ListBox2->height(), 376);
+  EXPECT_EQ(window->PushButton2->y(), 442);
   window->PushButton1_Action();
 }
 

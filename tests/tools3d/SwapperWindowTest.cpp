@@ -8,6 +8,9 @@
 
 #include "ToolsTestSupport.h"
 #include "app/Module1.h"
+#include "app/iniClass.h"
+#include "palette/MenuBar.h"
+#include "palette/Window1.h"
 #include "tools3d/ColorList.h"
 #include "tools3d/TextureReader.h"
 #include "tools3d/frm3DMFColorSwap.h"
@@ -385,4 +388,40 @@ TEST_F(SwapperTest, ANewModelWithoutTexturesOrColoursSaysSo) {
   colours->_mnuOpen_Action();
   EXPECT_TRUE(colours->didOpen);
   EXPECT_EQ(messages, (QStringList{"No textures found.", "No colors found."}));
+}
+
+TEST_F(SwapperTest, ThroughThePaletteMenuEachSwapperOpensReplacesAndSaves) {
+  Module1::myINI = new iniClass(folder.filePath("Voxtrope.ini"));
+  Window1* palette = Window1::instance();
+  palette->show();
+  Menu* bar = palette->MainMenu();
+  ASSERT_NE(bar, nullptr);
+  SwapperFrame::chooseOpenFile = [this] { return modelPath; };
+
+  bar->item("mnuTextureSwap")->trigger();
+  frmTextureSwap* textures = frmTextureSwap::existing();
+  ASSERT_NE(textures, nullptr);
+  EXPECT_TRUE(textures->isVisible());
+  textures->menu->item("mnuOpen")->trigger();
+  EXPECT_GT(textures->view->frame().Width(), 0);
+  QApplication::clipboard()->setImage(filled(24, 16, 0x204080).image());
+  select(textures->ListBox1, 2);
+  textures->menu->item("EditPaste")->trigger();
+  savePath = folder.filePath("textures.3dmf");
+  textures->menu->item("mnuSave")->trigger();
+  EXPECT_NE(readFile(savePath).indexOf("24 16 48 16 RGB16"), -1);
+  bar->item("mnuTextureSwap")->trigger();
+  EXPECT_EQ(frmTextureSwap::existing(), textures) << "a second choice brings the open window forward";
+
+  bar->item("mnu3DMFColorSwap")->trigger();
+  frm3DMFColorSwap* colours = frm3DMFColorSwap::existing();
+  ASSERT_NE(colours, nullptr);
+  colours->menu->item("mnuOpen")->trigger();
+  select(colours->ListBox1, 2);
+  frm3DMFColorSwap::chooseColorHook = [](const QColor&) { return QColor(0, 0, 255); };
+  colours->PushButton1->click();
+  savePath = folder.filePath("colours.3dmf");
+  colours->menu->item("mnuSave")->trigger();
+  EXPECT_EQ(ColorList::FindColors(ChunkLocator::view(readFile(savePath))).value(2), qRgb(0, 0, 255));
+  EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
 }
