@@ -1,21 +1,19 @@
 #include "platform/PictureFiles.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <QThread>
-#include <cerrno>
+#include <QPointer>
+#include <QThreadPool>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/PictCodec.h"
+#include "platform/ReadFile.h"
 #include "platform/SaveFile.h"
 
 namespace PictureFiles {
@@ -32,59 +30,6 @@ bool hasPictExtension(const QString& path) {
   return suffix == QLatin1String("pic") || suffix == QLatin1String("pict") || suffix == QLatin1String("pct");
 }
 
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-// Reads the whole file into memory. Only a regular file is opened: open()
-// on a FIFO would wait for a writer forever, and a device never ends. A
-// file that shrinks while it is read gives fewer bytes, never a fault (as a
-// mapped file would).
-bool readRegularFile(const QString& path, QByteArray& bytes, QString* reason) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    *reason = systemReason(errno);
-    return false;
-  }
-  QFile file;
-  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    *reason = file.errorString();
-    return false;
-  }
-  struct stat info;
-  if (::fstat(fd, &info) != 0) {
-    *reason = systemReason(errno);
-    return false;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    *reason = S_ISDIR(info.st_mode) ? QStringLiteral("It is a folder.") : QStringLiteral("It is not a regular file.");
-    return false;
-  }
-  if (info.st_size == 0) {
-    *reason = QStringLiteral("The file is empty.");
-    return false;
-  }
-  if (info.st_size > kMaxFileSize) {
-    *reason = QStringLiteral("The file is too large for a picture.");
-    return false;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  try {
-    bytes = file.read(info.st_size);
-  } catch (const std::bad_alloc&) {
-    *reason = QStringLiteral("There is not enough memory for the picture.");
-    return false;
-  }
-  if (file.error() != QFileDevice::NoError) {
-    *reason = file.errorString();
-    return false;
-  }
-  if (bytes.isEmpty()) {
-    *reason = QStringLiteral("The file is empty.");
-    return false;
-  }
-  return true;
-}
-
 quint32 littleEndian(const QByteArray& bytes, int at, int size) {
   quint32 value = 0;
   for (int i = size - 1; i >= 0; --i) value = (value << 8) | uchar(bytes[at + i]);
@@ -93,7 +38,8 @@ quint32 littleEndian(const QByteArray& bytes, int at, int size) {
 
 // Qt's BMP reader stops at the end of the data and leaves the rows it did
 // not reach as they were in memory; an uncompressed BMP whose rows are not
-// all present is refused here instead. (Compressed ones start cleared.)
+// all present is refused here instead. (Qt clears an RLE picture before it
+// decodes it, so rows an RLE file lacks come out in its first colour.)
 bool bmpRowsArePresent(const QByteArray& bytes) {
   if (bytes.size() < 26 || !bytes.startsWith("BM")) return true;  // Qt refuses it
   const qint64 dataOffset = littleEndian(bytes, 10, 4);
@@ -181,7 +127,7 @@ bool sizeCanBeOpened(qint64 width, qint64 height) {
 Picture open(const QString& path, QString* error, QString* reason) {
   QString why;
   QByteArray bytes;
-  if (!readRegularFile(path, bytes, &why)) {
+  if (!readRegularFile(path, kMaxFileSize, bytes, &why)) {
     if (error) *error = QStringLiteral("Unable to open picture: ") + QFileInfo(path).fileName();
     if (reason) *reason = why;
     return {};
@@ -191,17 +137,19 @@ Picture open(const QString& path, QString* error, QString* reason) {
 
 void openInBackground(const QString& path, QObject* context,
                       std::function<void(const Picture& picture, const QString& error)> done) {
-  struct Result {
-    Picture picture;
+  // The global pool, because the application waits for it when it quits: a
+  // picture still decoding then never outlives what it uses.
+  const QPointer<QObject> receiver(context);
+  QThreadPool::globalInstance()->start([path, receiver, done = std::move(done)] {
     QString error;
-  };
-  auto result = std::make_shared<Result>();
-  QThread* thread = QThread::create([path, result] { result->picture = open(path, &result->error); });
-  // Queued to context: a context destroyed meanwhile takes the call with it.
-  QObject::connect(thread, &QThread::finished, context,
-                   [result, done = std::move(done)] { done(result->picture, result->error); });
-  QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-  thread->start();
+    const Picture picture = open(path, &error);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [receiver, done, picture, error] {
+          if (receiver) done(picture, error);
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 Picture fromBytes(const QByteArray& bytes, const QString& path, QString* error, QString* reason) {

@@ -33,7 +33,7 @@ bool sizeCanBeOpened(qint64 width, qint64 height);
 // PICT is recognised by content (with or without the 512-byte header) or by
 // the extension .pic/.pict/.pct; everything else goes to Qt's readers.
 Picture open(const QString& path, QString* error, QString* reason = nullptr);
-// Opens path on a thread of its own, so the window keeps answering while a
+// Opens path on a worker thread, so the window keeps answering while a
 // large picture decodes, then calls done(picture, error) on context's thread
 // (open's arguments). Nothing is called when context is gone by then.
 void openInBackground(const QString& path, QObject* context,

@@ -157,8 +157,11 @@ void frmStereoColor::PushButton1_Action() {
   accept();
 }
 
+// Some window managers draw a close box on every window: closing there ends
+// the visit the one way the window has, as OK.
 void frmStereoColor::closeEvent(QCloseEvent* event) {
-  if (!closed_) event->ignore();
+  event->ignore();
+  if (!closed_) PushButton1_Action();
 }
 
 void frmStereoColor::done(int result) {

@@ -70,8 +70,8 @@ public:
 protected:
   frmStereoColor();
   void done(int result) override;
-  // No close box and no Cancel: Escape and the window manager's close do
-  // nothing; OK is the way out.
+  // No Cancel: Escape does nothing, and a close from the window manager
+  // acts as OK, the one way out.
   void reject() override {}
   void closeEvent(QCloseEvent* event) override;
 

@@ -31,13 +31,13 @@ frm3DMFColorSwap::frm3DMFColorSwap() {
 
   StaticText2 = new Widgets::StaticText(content);
   StaticText2->setObjectName("StaticText2");
-  StaticText2->setGeometry(282, 228, 154, 10);
+  // The layout's 10 pixels cannot hold 11-pixel text: the label grows by
+  // three pixels each way around the same centre line.
+  StaticText2->setGeometry(282, 225, 154, 16);
   StaticText2->setAlignment(Qt::AlignCenter);
   QFont small = StaticText2->font();
   small.setPixelSize(11);
   StaticText2->setFont(small);
-  // Tall enough for its text at the system's font.
-  StaticText2->setGeometry(282, 226, 154, 16);
   StaticText2->setText("RGB");
   PushButton1 = new QPushButton("Choose Color", content);
   PushButton1->setObjectName("PushButton1");

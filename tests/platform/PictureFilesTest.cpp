@@ -342,8 +342,12 @@ TEST_F(PictureFilesTest, PictThatShrinksWhileReadGivesAMessageNotACrash) {
   for (int i = 0; i < 150; ++i) {
     QString error, reason;
     const Picture picture = PictureFiles::open(file, &error, &reason);
-    picture.isNull() ? ++refused : ++opened;
-    if (picture.isNull()) EXPECT_TRUE(error.isEmpty() || error == "Unable to open picture: shrinking.pict");
+    if (picture.isNull()) {
+      ++refused;
+      EXPECT_EQ(error, "Unable to open picture: shrinking.pict");
+    } else {
+      ++opened;
+    }
   }
   stop = true;
   cutter.join();

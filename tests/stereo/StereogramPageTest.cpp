@@ -253,6 +253,7 @@ TEST_F(StereogramPage, TheColorsWindowKeepsItsColoursAndEveryButtonMakesATile) {
     EXPECT_TRUE(window->Rectangle3[3]->isHidden());
     EXPECT_EQ(window->Rectangle3[2]->FillColor(), QColor(0xab, 0xcd, 0xef));
     last = window->tileCanvas;
+    window->close();  // the window manager's close box
   };
   palette->BevelButton5->click();
   EXPECT_EQ(pickers, 1);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/3d/Reader3DMF.h"
+#include "platform/ReadFile.h"
 
 // ---- Element3D --------------------------------------------------------------
 
@@ -124,18 +125,16 @@ bool Object3D::AddShapeFromFile(const QString& path, int insertPosition) {
   // Text models of a few hundred megabytes are already far beyond what
   // anything here writes; larger files are refused before they are read.
   constexpr qint64 kMaxFileSize = qint64(1) << 30;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    lastError_ = QStringLiteral("cannot open the file: %1").arg(file.errorString());
+  QByteArray text;
+  QString reason;
+  if (!readRegularFile(path, kMaxFileSize, text, &reason)) {
+    lastError_ = reason == QLatin1String("The file is too large.")
+                     ? QStringLiteral("the file is too large for a 3DMF text model")
+                     : QStringLiteral("cannot open the file: %1").arg(reason);
     insertShape(std::make_shared<Shape3D>(), insertPosition);
     return false;
   }
-  if (file.size() > kMaxFileSize) {
-    lastError_ = QStringLiteral("the file is too large for a 3DMF text model");
-    insertShape(std::make_shared<Shape3D>(), insertPosition);
-    return false;
-  }
-  return AddShapeFromString(file.readAll(), insertPosition);
+  return AddShapeFromString(text, insertPosition);
 }
 
 void Object3D::AddShapePicture(const Picture& picture, double scale, int insertPosition) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 #include "platform/3d/Element3D.h"
 #include "platform/3d/Reader3DMF.h"
@@ -218,6 +219,18 @@ TEST(Reader3DMF, ReadsFromFile) {
   object.RemoveShape(0);
   EXPECT_EQ(object.ShapeCount(), 1);
   EXPECT_EQ(object.Shape(), 0);
+}
+
+TEST(Reader3DMF, FileThatIsNoRegularFileIsRefusedAtOnce) {
+  // Opening a FIFO used to wait for a writer forever.
+  QTemporaryDir folder;
+  const QString fifo = folder.filePath(QStringLiteral("pipe.3dmf"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  Object3D object;
+  EXPECT_FALSE(object.AddShapeFromFile(fifo));
+  EXPECT_EQ(object.lastError(), "cannot open the file: It is not a regular file.");
+  EXPECT_FALSE(object.AddShapeFromFile(folder.path()));
+  EXPECT_EQ(object.lastError(), "cannot open the file: It is a folder.");
 }
 
 // The program's own model templates, filled the way the program fills them.
