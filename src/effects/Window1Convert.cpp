@@ -13,13 +13,13 @@
 #include "picture/SelectionGeometry.h"
 #include "picture/Window1Hooks.h"
 #include "shapes3d/Shapes3D.h"
+#include "deform/Deform3D.h"
 
 namespace {
 
-// Effects this program does not have yet: the deform and flag windows.
+// Effects this program does not have yet: the flag window.
 QString unavailableEffect(int code) {
   switch (code) {
-    case 9: return "3D Deform";
     case 10: return "Animated Flag";
     default: return QString();
   }
@@ -102,6 +102,7 @@ void Window1::PushButton1_Action() {
   // stops (document back, palette reset), whatever effect is chosen now.
   if (!ThreadIsRunning && (RadioIndex == 6 || RadioIndex == 14)) Shapes3D::EndPreview();
   if (!ThreadIsRunning && RadioIndex == 11) Shapes3D::EndTextPreview();
+  if (!ThreadIsRunning && RadioIndex == 9) Deform::EndEditor();
 }
 
 void Window1::_mnuApply_Action() { Convert(); }
@@ -136,6 +137,11 @@ void Window1::Convert() {
     BevelButton1->setEnabled(false);
     GroupBox2->setEnabled(false);
     Do3DCube();
+    return;
+  }
+  if (RadioIndex == 9) {
+    GroupBox2->setEnabled(false);
+    doDeform3D();
     return;
   }
 

@@ -506,6 +506,30 @@ public:
   bool Rectangle10_MouseDown(int x, int y);
   void PushButton23_Action();
 
+  // ---- 3D deform editor (src/deform/Window1Deform.cpp) --------------------
+  // Connects the 3D Deform page's controls and the document commands' deform
+  // hooks (run by the palette's constructor).
+  void bindDeformHandlers();
+  // Convert of effect code 9 (and Revert in the editor): the selection's
+  // box becomes the texture of the deform editor, which takes the picture
+  // window's place; the page's controls come on.
+  void doDeform3D();
+  // "Full Screen Mode", "Toggle Wireframe", "Toggle Grid".
+  void PushButton22_Action();
+  void PushButton24_Action();
+  void PushButton25_Action();
+  // The Z, X and Y offsets' value labels (red below zero).
+  void Slider1z_ValueChanged();
+  void Slider10_ValueChanged();
+  void Slider11_ValueChanged();
+  // "3D Deform", "Apply" and "DXF".
+  void PushBtnDoIt_Action();
+  void PushBtnApply_Action();
+  void PushBtnApply1_Action();
+  // The background swatch: a guarded colour choice that also recolours the
+  // open editor's sky.
+  bool Rectangle9_MouseDown(int x, int y);
+
   // ---- 3DMF tools (src/tools3d/Window1Tools3D.cpp) -------------------------
   // Points the 3D Shapes page's "3DMF Viewer" button at the viewer (run by
   // the palette's constructor).

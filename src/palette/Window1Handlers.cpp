@@ -17,5 +17,6 @@ void Window1::bindHandlers() {
   bindStereogramPageHandlers();
   bindConvertHandlers();
   bindGelPageHandlers();
+  bindDeformHandlers();
   bindTools3DHandlers();
 }

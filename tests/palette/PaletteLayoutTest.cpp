@@ -195,7 +195,7 @@ const std::vector<Section> kSections = {
       {"CheckBox4", "QCheckBox", "PagePanel2:0", {534, 335, 194, 20}, "Use Large Increments", false, true},
       {"StaticText36", "Widgets::StaticText", "PagePanel2:0", {534, 359, 128, 20}, "Background Color", true, true},
       {"Rectangle9", "Widgets::ColorRectangle", "PagePanel2:0", {664, 363, 86, 10}, "", true, true},
-      {"PushBtnApply1", "QPushButton", "PagePanel2:0", {605, 463, 43, 22}, "DXF", true, true},
+      {"PushBtnApply1", "QPushButton", "PagePanel2:0", {605, 463, 43, 22}, "DXF", false, true},
     }},
     {"Page1AnimatedFlag", {
       {"Label(0)", "Widgets::StaticText", "PagePanel2:1", {531, 242, 48, 20}, "Wind", true, true},
