@@ -6,6 +6,7 @@
 #include "app/Module1.h"
 #include "convert/ConvertThread.h"
 #include "effects/TypedNumber.h"
+#include "flag/Flag.h"
 #include "palette/Window1.h"
 #include "picture/Dialog1.h"
 #include "picture/SelectionGeometry.h"
@@ -15,12 +16,11 @@
 namespace {
 
 // Effects this program does not have yet: the stereogram generator and the
-// deform, flag and 3D text windows.
+// deform and 3D text windows.
 QString unavailableEffect(int code) {
   switch (code) {
     case 3: return "Stereogram";
     case 9: return "3D Deform";
-    case 10: return "Animated Flag";
     case 11: return "3D Text";
     default: return QString();
   }
@@ -100,6 +100,7 @@ void Window1::PushButton1_Action() {
   // The 3D previews end here; a thread run finishes its cancel when it
   // stops (document back, palette reset), whatever effect is chosen now.
   if (!ThreadIsRunning && (RadioIndex == 6 || RadioIndex == 14)) Shapes3D::EndPreview();
+  if (!ThreadIsRunning && RadioIndex == 10) Flag::EndFlag();
 }
 
 void Window1::_mnuApply_Action() { Convert(); }
@@ -125,6 +126,12 @@ void Window1::Convert() {
     BevelButton1->setEnabled(false);
     GroupBox2->setEnabled(false);
     Do3DCube();
+    return;
+  }
+  if (RadioIndex == 10) {
+    BevelButton1->setEnabled(false);
+    GroupBox2->setEnabled(false);
+    DoFlag();
     return;
   }
 

@@ -8,6 +8,7 @@
 //   src/effects/   chooser, Convert, interface enabling, gel buttons
 //   src/shapes3d/  3D shapes and the six-sided cube
 //   src/deform/    the deform editor's Convert step
+//   src/flag/      the animated flag's page and Convert step
 
 #include <QCheckBox>
 #include <QColor>
@@ -446,6 +447,26 @@ public:
   // Tests: when set, "Load New Picture" takes its file from here (empty:
   // cancelled).
   static inline std::function<QString()> chooseFacePictureFile;
+
+  // ---- Animated flag (src/flag/Window1Flag.cpp) ---------------------------
+  // Connects the flag page's controls to the handlers below.
+  void bindFlagHandlers();
+  // Convert of effect code 10: the selection waves on the flag window.
+  void DoFlag();
+  // Wind and gravity of an open flag, at once.
+  void Slider12_ValueChanged();
+  void Slider13_ValueChanged();
+  // The sky and pole swatches choose a colour; their labels reset it.
+  bool StaticText63_MouseDown(int x, int y);
+  void StaticText63_MouseUp(int x, int y);
+  bool Rectangle13_MouseDown(int x, int y);
+  bool StaticText64_MouseDown(int x, int y);
+  void StaticText64_MouseUp(int x, int y);
+  bool Rectangle14_MouseDown(int x, int y);
+  // "Apply Normal", "Apply Anaglyph", "Start Capture" / "Stop Capture".
+  void PushButton20_Action();
+  void PushButton21_Action();
+  void PushButton26_Action();
 
 protected:
   explicit Window1(QWidget* parent = nullptr);
