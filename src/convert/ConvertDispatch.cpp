@@ -10,12 +10,13 @@ bool runFilter(const ConvertSettings& settings, WorkPictures& work, EffectRun& r
   const Picture& A = work.A;
   Picture& B = work.B;
   const QRect& box = settings.box;
+  const QRect& reach = settings.selectionBox.isNull() ? box : settings.selectionBox;
   switch (FilterRow(settings.filterIndex)) {
     case FilterRow::Blur: return blur(A, B, box, run);
-    case FilterRow::Sharpen: return sharpen(A, B, box, run);
+    case FilterRow::Sharpen: return sharpen(A, B, reach, run);
     case FilterRow::Mosaic: return mosaic(A, B, box, settings.mosaic, run);
     case FilterRow::Diffuse: return diffuse(A, B, box, settings.diffuse, run);
-    case FilterRow::NeonEdges: return neonEdges(A, B, box, run);
+    case FilterRow::NeonEdges: return neonEdges(A, B, reach, run);
     case FilterRow::Invert: return invert(A, B, box, run);
     case FilterRow::Grayscale: return greyscale(A, B, box, run);
     case FilterRow::Fill: return fill(A, B, box, settings.fill, run);

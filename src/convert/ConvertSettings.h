@@ -14,6 +14,12 @@ struct ConvertSettings {
   // The selection's bounding box in picture coordinates, both ends included
   // (ConvertThread.myX1 .. myX2, myY1 .. myY2).
   QRect box;
+  // The same box as the selection gives it, unclipped: it reaches one row
+  // past the picture whenever the selection touches the bottom edge (every
+  // Select All). Sharpen and Neon Edges filter up to their box's last row
+  // but one, so they take this one and keep their reads inside the picture
+  // themselves. Null: the same as box.
+  QRect selectionBox;
   // The selection: its picture-sized mask (Dialog1.LassoPict's mask, 0 =
   // selected) and its polygons in picture coordinates.
   QImage selectionMask;

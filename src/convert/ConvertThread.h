@@ -1,33 +1,40 @@
 #pragma once
 // ConvertThread: one conversion run of a 2D effect on a worker thread.
 //
-// Window1::Convert fills ConvertInputs on the event loop (the document as it
+// The palette fills ConvertInputs on the event loop (the document as it
 // stands, the selection box, mask and polygons in picture coordinates, and a
 // snapshot of every palette value the branch reads) and starts the thread.
 // run() owns those inputs: it makes the two work copies, runs the effect's
 // branch, composes the new document through the selection mask and keeps it
-// aside. It never touches a widget or the document; it reports progress
-// through the progress signal and stops early once ExitNow is raised.
+// aside for the palette. It never touches a widget or the document; it
+// reports progress through the progress signal and stops early once ExitNow
+// is raised.
 //
-// When run() returns, Event_End runs on the event loop (QThread::finished)
-// and does everything that touches windows: the new document replaces
-// Window1::OPict (or the failure is reported), then the end sequence resets
-// the palette. The end sequence runs on every way out of run(), an
-// exception included, so the palette is never left disabled.
+// Everything that touches windows (writing the result into the document,
+// refitting the picture window, resetting the palette) is the palette's end
+// of the run, connected to QThread::finished, which fires on every way out
+// of run(), an exception included.
 
 #include <QThread>
 #include <atomic>
+#include <exception>
 #include <functional>
+#include <utility>
 
 #include "convert/ConvertSettings.h"
-#include "effects/GelButton.h"
 
 struct ConvertInputs {
   int effectCode = 0;                 // Window1::RadioIndex when Convert ran
   Picture document;                   // Window1::OPict as it was before the run
-  bool documentWasModified = false;   // Dialog1's modified flag before the run
+  bool documentWasModified = false;   // the picture window's modified flag before the run
   ConvertSettings settings;           // box, mask, polygons and palette values
-  GelButtonSettings gelButton;        // the Gel Button page (effect code 13)
+  // The gel button pass (effect code 13): its renderer belongs to the
+  // palette's side, which hands it in. Draws onto the work picture; false
+  // when a picture it needed could not be made.
+  std::function<bool(Picture& work)> drawGelButton;
+  // Called on the worker thread with an exception that left the branch, so
+  // the report can read the throw's record on that thread.
+  std::function<void(const std::exception_ptr& error)> reportFailure;
 };
 
 class ConvertThread : public QThread {
@@ -50,11 +57,15 @@ public:
     OutOfMemory,  // a work picture could not be made
     Failed,       // an exception left the branch (reported already)
   };
+  // Read these once the thread has finished.
   Ending ending() const { return ending_; }
-
-  // The end of a run, on the event loop: write-back or failure message, then
-  // the end sequence. Connected to QThread::finished; runs once.
-  void Event_End();
+  const ConvertInputs& inputs() const { return inputs_; }
+  // The document of the new size: the picture window must be refit to it
+  // (every turn of the canvas, the half turn too).
+  bool newCanvas() const { return newCanvas_; }
+  // The new document composed by a finished run; null otherwise. Hands it
+  // over: a second call answers null.
+  Picture takeResult() { return std::exchange(result_, Picture()); }
 
   // Tests: when set, makes the work pictures instead of allocating them; a
   // null picture stands for an allocation that failed.
@@ -63,20 +74,15 @@ public:
 signals:
   // Progress of the run (value of maximum), posted to the event loop.
   void progress(int value, int maximum);
-  // The end sequence has run: the palette is idle again.
-  void ended();
 
 protected:
   void run() override;
 
 private:
   void runBranch();
-  void writeBack();
-  void restoreBefore();
-  void handOverToStereogram();
 
   const ConvertInputs inputs_;
   Ending ending_ = Ending::NotRun;
+  bool newCanvas_ = false;
   Picture result_;  // the new document, composed by run()
-  bool endRan_ = false;
 };

@@ -3,7 +3,9 @@
 //   a = (A(x, y).c - A(x + 1, y).c)^2,  b = (A(x, y).c - A(x, y + 1).c)^2
 //   B(x, y).c = min(255, trunc(sqrt(2 * (a + b))))
 // for the box less its right column and bottom row, which keep their
-// colours (they serve as the neighbours). Flat areas turn black.
+// colours (they serve as the neighbours). Flat areas turn black. A
+// neighbour past the picture's right or bottom edge reads black, so a box
+// that reaches one row past the picture glows its last row against black.
 
 #include <algorithm>
 #include <cmath>
@@ -58,11 +60,25 @@ void edgeRow(const uint16_t* here, const uint16_t* below, uint16_t* out, int cou
 }  // namespace
 
 bool neonEdges(const Picture& source, Picture& destination, const QRect& box, EffectRun& run) {
-  const QRect area = clippedBox(box, source.size());
-  const int left = area.left(), right = area.right() - 1;
-  const int top = area.top(), bottom = area.bottom() - 1;
-  if (area.isEmpty() || left > right) return forEachRow(run, top, bottom, [](int) {});
+  const int width = source.Width(), height = source.Height();
+  // The box may reach past the picture (one row past it under every Select
+  // All): the written part is clipped, and the neighbours beyond the
+  // picture, the spare column and row, read black.
+  const int left = std::max(box.left(), 0), right = std::min(box.right() - 1, width - 1);
+  const int top = std::max(box.top(), 0), bottom = std::min(box.bottom() - 1, height - 1);
+  if (left > right) return forEachRow(run, top, bottom, [](int) {});
   const int count = right - left + 1;
+  const int inPicture = std::min(count + 1, width - left);
+  auto split = [&](int y, ChannelRow& row) {
+    if (y >= height) {
+      std::fill(row.red.begin(), row.red.end(), 0);
+      std::fill(row.green.begin(), row.green.end(), 0);
+      std::fill(row.blue.begin(), row.blue.end(), 0);
+      return;
+    }
+    splitChannels(source.row(y) + left, inPicture, row);
+    if (inPicture == count) row.red[count] = row.green[count] = row.blue[count] = 0;
+  };
   // Each row is split once: the lower row of one step is the row of the next.
   ChannelRow here(count + 1), below(count + 1), result(count);
   int belowRow = -1;
@@ -70,9 +86,9 @@ bool neonEdges(const Picture& source, Picture& destination, const QRect& box, Ef
     if (belowRow == y) {
       std::swap(here, below);
     } else {
-      splitChannels(source.row(y) + left, count + 1, here);
+      split(y, here);
     }
-    splitChannels(source.row(y + 1) + left, count + 1, below);
+    split(y + 1, below);
     belowRow = y + 1;
     for (auto [c, d, out] : {std::tuple{&here.red, &below.red, &result.red},
                              std::tuple{&here.green, &below.green, &result.green},

@@ -3,6 +3,8 @@
 //   B(x, y).c = clamp(trunc(A(x, y).c + 0.35 * (A(x, y).c - A(x - 1, y - 1).c)), 0, 255)
 // The ring (rows top and bottom, columns left and right of the box) and a
 // pixel without an upper-left neighbour in the picture keep their colours.
+// The box may reach past the picture (one row past it under every Select
+// All): then the picture's own last row is inside the ring and sharpened.
 //
 // In integers: 0.35 * d = 7 * d / 20, and since a truncated sum below zero
 // clamps to 0 anyway, c + floor(7 * d / 20) gives the same result for

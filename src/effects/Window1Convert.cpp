@@ -3,8 +3,10 @@
 // settings away from the user while the thread runs and gives them back.
 #include <array>
 
+#include "app/App.h"
 #include "app/Module1.h"
 #include "convert/ConvertThread.h"
+#include "effects/GelButton.h"
 #include "effects/TypedNumber.h"
 #include "flag/Flag.h"
 #include "palette/Window1.h"
@@ -33,6 +35,8 @@ QRgb colourOf(const Widgets::ColorRectangle* swatch) { return swatch->FillColor(
 ConvertSettings settingsSnapshot(const Window1& palette, const Dialog1& view) {
   ConvertSettings settings;
   settings.box = view.clippedBox(QPoint(0, 0));
+  if (view.xwidth >= 0 && view.yheight >= 0)
+    settings.selectionBox = QRect(QPoint(view.StartX, view.StartY), QPoint(view.oldx, view.oldy));
   settings.selectionMask = view.LassoPict.mask();
   settings.selection = view.selections;
 
@@ -156,6 +160,9 @@ void Window1::Convert() {
   Module1::SetKeepPicture(OPict);
   PBar->setMaximum(view->xwidth);
   step(5);
+  // The tint goes from the view for the run (didDrag is off now), so the
+  // user watches the picture itself change.
+  view->Refresh();
   step(0);
 
   ConvertInputs inputs;
@@ -163,7 +170,13 @@ void Window1::Convert() {
   inputs.document = OPict;
   inputs.documentWasModified = view->Modified();
   inputs.settings = settingsSnapshot(*this, *view);
-  inputs.gelButton = gelButtonSettings();
+  inputs.drawGelButton = [button = gelButtonSettings()](Picture& work) {
+    const Picture rendered = GelButton::Render(button);
+    if (rendered.isNull()) return false;
+    GelButton::DrawOnto(work, rendered, button.offsetX, button.offsetY);
+    return true;
+  };
+  inputs.reportFailure = [](const std::exception_ptr& error) { App::UnhandledException(error); };
 
   // The previous run has ended (ThreadIsRunning is false), its end included.
   delete myThread;
@@ -172,6 +185,7 @@ void Window1::Convert() {
     PBar->setMaximum(maximum);
     PBar->setValue(value);
   }, Qt::QueuedConnection);
+  connect(myThread, &QThread::finished, this, &Window1::ConvertThread_Ended, Qt::QueuedConnection);
   DisableInterface();
   ThreadIsRunning = true;
   myThread->ExitNow = false;

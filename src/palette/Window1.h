@@ -332,6 +332,10 @@ public:
   // returns the button to "Convert" at once.
   void PushButton1_Action();
   Q_INVOKABLE void _mnuApply_Action();
+  // The end of a thread run, on the event loop (src/effects/Window1ConvertEnd.cpp):
+  // the result into the document (or the document back after a cancel),
+  // the picture window refit to a turned canvas, the palette reset.
+  void ConvertThread_Ended();
   // The chooser and the settings groups off for a thread run, and back on.
   void DisableInterface();
   void EnableInterface();

@@ -7,7 +7,7 @@ namespace PictureEdits {
 
 Picture copySelection(const Picture& document, const Selection& selection, QRect* area) {
   const SelectionBox box = SelectionGeometry::boundingBox(selection, document.Width());
-  const QRect cut = SelectionGeometry::clippedBox(box, QPoint(0, 0), document.size());
+  const QRect cut = SelectionGeometry::coveredArea(box, QPoint(0, 0), document.size());
   if (area) *area = cut;
   if (cut.isEmpty()) return Picture();
   // The mask is built for the box alone, not for the whole document.

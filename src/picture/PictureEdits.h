@@ -8,8 +8,8 @@
 
 namespace PictureEdits {
 
-// The selected pixels of document inside the selection's box (both ends
-// included, clipped to the document), white where the box is not
+// The selected pixels of document inside the pixels the selection's box
+// covers (SelectionGeometry::coveredArea), white where the box is not
 // selected. selection is in picture coordinates. A null picture when the
 // box holds no pixel of the document or memory runs out; *area (when given)
 // is the box on the document.

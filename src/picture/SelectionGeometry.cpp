@@ -30,6 +30,13 @@ QRect clippedBox(const SelectionBox& box, QPoint offset, QSize picture) {
   return clipped.isValid() ? clipped : QRect();
 }
 
+QRect coveredArea(const SelectionBox& box, QPoint offset, QSize picture) {
+  if (box.MaxX <= box.MinX || box.MaxY <= box.MinY) return QRect();
+  const QRect whole(box.MinX + offset.x(), box.MinY + offset.y(), box.MaxX - box.MinX, box.MaxY - box.MinY);
+  const QRect clipped = whole.intersected(QRect(QPoint(0, 0), picture));
+  return clipped.isValid() ? clipped : QRect();
+}
+
 void move(Selection& selection, int dx, int dy) {
   for (SelectionClass& polygon : selection) polygon.PolyPoints.translate(dx, dy);
 }

@@ -41,6 +41,14 @@ SelectionBox boundingBox(const Selection& selection, int pictureWidth);
 // no area (an empty selection).
 QRect clippedBox(const SelectionBox& box, QPoint offset, QSize picture);
 
+// The pixels the polygons can cover, for the commands that cut them out
+// (Crop, Copy): columns MinX .. MaxX - 1 and rows MinY .. MaxY - 1, as the
+// masks fill polygons at pixel centres, shifted by offset and clipped to
+// the picture. A rectangle dragged from (10, 20) to (110, 70) covers
+// 100 x 50 pixels, and Select All the whole picture. Empty when nothing of
+// it lies on the picture.
+QRect coveredArea(const SelectionBox& box, QPoint offset, QSize picture);
+
 // Adds (dx, dy) to every corner, without limit.
 void move(Selection& selection, int dx, int dy);
 // A copy of every polygon with (dx, dy) added to every corner; the copy

@@ -1,5 +1,5 @@
-// Crop, Copy, Zoom In and Zoom Out. Crop and Copy take the selection's box
-// with its right column and bottom row, clipped to the picture; zoom
+// Crop, Copy, Zoom In and Zoom Out. Crop and Copy take exactly the pixels
+// the selection's box covers, clipped to the picture; zoom
 // doubles the document and carries a shown selection over to the same
 // pixels.
 
@@ -26,7 +26,7 @@ void Window1::_mnuCrop_Action() {
   // Cropping the doubled view would be undone by Zoom Out: crop the
   // picture itself.
   if (ZoomedIn) _mnuZoomOut_Action();
-  const QRect area = view->clippedBox(view->scrollOffset());
+  const QRect area = SelectionGeometry::coveredArea(view->box(), view->scrollOffset(), OPict.size());
   if (area.isEmpty()) {
     Module1::ShowMessageBox(kEmptySelection, 0);
     return;

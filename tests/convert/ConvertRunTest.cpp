@@ -6,6 +6,7 @@
 
 #include "convert/ConvertRunFixture.h"
 #include "convert/Effects.h"
+#include "effects/GelButton.h"
 #include "picture/SelectionGeometry.h"
 #include "picture/SelectionMask.h"
 #include "shapes3d/frm3DShape.h"
@@ -229,6 +230,77 @@ TEST_F(ConvertRunTest, AQuarterTurnRefitsTheWindowAndTheMask) {
   EXPECT_EQ(view()->LassoPict.size(), QSize(200, 300));
   EXPECT_TRUE(view()->Modified());
   expectIdlePalette();
+}
+
+TEST_F(ConvertRunTest, EveryTurnRefitsTheWindowAlsoWhenTheSizeStays) {
+  struct Case {
+    const char* name;
+    QSize picture;
+    int row;
+  };
+  for (const Case& c : {Case{"half turn", QSize(300, 200), 1}, Case{"quarter turn of a square", QSize(150, 150), 0}}) {
+    SCOPED_TRACE(c.name);
+    open(c.picture.width(), c.picture.height());
+    // Smaller than the picture, as a window bounded by the screen is.
+    view()->resize(120, 100);
+    choose(kRotateCanvas);
+    palette->PopupMenu3->setCurrentIndex(c.row);
+    pressConvert();
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_EQ(palette->OPict.size(), c.picture);
+    const QSize fitted = c.picture + QSize(16, 16);
+    EXPECT_EQ(view()->maximumSize(), fitted);
+    EXPECT_EQ(view()->size(), fitted);
+    view()->setModified(false);
+    view()->Close();
+  }
+}
+
+TEST_F(ConvertRunTest, TheSelectionTintLeavesTheViewWhenTheRunStarts) {
+  const Picture before = sample(60, 40);
+  open(60, 40);
+  choose(kMiscellaneous);
+  palette->PopupMenu2->setCurrentIndex(kInvertRow);
+  dragRectangle({10, 10}, {40, 30});
+  ASSERT_NE(view()->Canvas1->graphics().pixel(20, 20) | 0xff000000u, at(before, 20, 20));  // tinted
+  // The worker waits at its start until the view has been looked at.
+  std::atomic<bool> looked{false};
+  ConvertThread::workPictureMaker = [&looked](QSize size) {
+    while (!looked) QThread::msleep(1);
+    return Picture(size.width(), size.height());
+  };
+  pressConvert();
+  EXPECT_TRUE(palette->ThreadIsRunning);
+  EXPECT_EQ(view()->Canvas1->graphics().pixel(20, 20) | 0xff000000u, at(before, 20, 20));
+  looked = true;
+  ASSERT_TRUE(waitForEnd());
+}
+
+TEST_F(ConvertRunTest, SharpenAndNeonEdgesFilterTheBottomRowUnderSelectAll) {
+  constexpr int kSharpenRow = 1, kNeonRow = 4;
+  for (const int row : {kSharpenRow, kNeonRow}) {
+    SCOPED_TRACE(row == kSharpenRow ? "sharpen" : "neon edges");
+    const Picture before = sample(40, 30);
+    open(40, 30);
+    choose(kMiscellaneous);
+    palette->PopupMenu2->setCurrentIndex(row);
+    palette->PushButton19_Action();  // "Select All"
+    pressConvert();
+    ASSERT_TRUE(waitForEnd());
+    // The box of Select All reaches one row past the picture; the filters
+    // see it so, and read nothing outside the picture.
+    Picture expected = before.copy();
+    EffectRun run;
+    const QRect box(QPoint(0, 0), QPoint(39, 30));
+    if (row == kSharpenRow)
+      sharpen(before, expected, box, run);
+    else
+      neonEdges(before, expected, box, run);
+    EXPECT_TRUE(palette->OPict == expected);
+    EXPECT_NE(at(palette->OPict, 20, 29), at(before, 20, 29));
+    view()->setModified(false);
+    view()->Close();
+  }
 }
 
 TEST_F(ConvertRunTest, ACancelledTurnLeavesPictureAndWindowAsTheyWere) {

@@ -185,6 +185,37 @@ TEST(Sharpen, BoxTwoPixelsWideChangesNothing) {
   EXPECT_EQ(B, A);
 }
 
+TEST(Sharpen, BoxOnePastThePictureSharpensItsLastRow) {
+  const Picture A = distinctPicture(6, 5);
+  Picture B = A.copy();
+  EffectRun run;
+  sharpen(A, B, QRect(QPoint(0, 0), QPoint(5, 5)), run);
+  for (int x = 1; x < 5; ++x) {
+    auto channel = [&](int shift) {
+      const int here = (A.row(4)[x] >> shift) & 0xff, upperLeft = (A.row(3)[x - 1] >> shift) & 0xff;
+      return std::clamp(int(here + 0.35 * (here - upperLeft)), 0, 255);
+    };
+    EXPECT_EQ(colourAt(B, x, 4), rgb(channel(16), channel(8), channel(0))) << x;
+  }
+  EXPECT_EQ(colourAt(B, 5, 4), colourAt(A, 5, 4));  // the box's right column is its ring
+}
+
+TEST(NeonEdges, NeighboursPastThePictureReadBlack) {
+  const Picture A = distinctPicture(4, 3);
+  Picture B = A.copy();
+  EffectRun run;
+  // One row past the bottom and two columns past the right edge.
+  neonEdges(A, B, QRect(QPoint(0, 0), QPoint(5, 3)), run);
+  auto channel = [&](int x, int y, int shift) {
+    auto level = [&](int px, int py) { return px < 4 && py < 3 ? int((A.row(py)[px] >> shift) & 0xff) : 0; };
+    const int here = level(x, y), across = here - level(x + 1, y), down = here - level(x, y + 1);
+    return std::min(255, int(std::sqrt(2.0 * (across * across + down * down))));
+  };
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(colourAt(B, x, y), rgb(channel(x, y, 16), channel(x, y, 8), channel(x, y, 0))) << x << "," << y;
+}
+
 TEST(NeonEdges, StrengthOfTheChangeRightAndDown) {
   struct Case {
     int here, right, below, expected;

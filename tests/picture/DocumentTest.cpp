@@ -157,28 +157,45 @@ TEST_F(DocumentTest, FailedSaveKeepsEverythingAndSaysSo) {
   EXPECT_FALSE(view()->Close());
 }
 
-TEST_F(DocumentTest, CropKeepsTheBoxWithItsLastColumnAndRowAndUndoSwaps) {
+TEST_F(DocumentTest, CropKeepsExactlyTheDraggedRectangleAndUndoSwaps) {
   const Picture picture = sample(300, 200);
   palette->CreateThisPicture(picture);
   dragRectangle({10, 20}, {110, 70});
   palette->_mnuCrop_Action();
-  EXPECT_EQ(palette->OPict.size(), QSize(101, 51));
+  EXPECT_EQ(palette->OPict.size(), QSize(100, 50));
   EXPECT_EQ(palette->OPict.row(0)[0], picture.row(20)[10]);
-  EXPECT_EQ(palette->OPict.row(50)[100], picture.row(70)[110]);
+  EXPECT_EQ(palette->OPict.row(49)[99], picture.row(69)[109]);
   EXPECT_TRUE(view()->Modified());
   EXPECT_TRUE(palette->CanSave);
   EXPECT_FALSE(palette->didDrag);
   EXPECT_FALSE(palette->CanApply);
-  EXPECT_EQ(view()->size(), QSize(117, 67));
+  EXPECT_EQ(view()->size(), QSize(116, 66));
 
   palette->_mnuUndo_Action();
   EXPECT_EQ(palette->OPict, picture);
   EXPECT_EQ(view()->maximumSize(), QSize(316, 216));
-  EXPECT_EQ(view()->size(), QSize(117, 67));
+  EXPECT_EQ(view()->size(), QSize(116, 66));
   EXPECT_TRUE(view()->Modified());
   EXPECT_EQ(palette->PBar->value(), 0);
   palette->_mnuUndo_Action();
-  EXPECT_EQ(palette->OPict.size(), QSize(101, 51));
+  EXPECT_EQ(palette->OPict.size(), QSize(100, 50));
+}
+
+TEST_F(DocumentTest, CopyTakesExactlyTheDraggedRectangle) {
+  const Picture picture = sample(300, 200);
+  palette->CreateThisPicture(picture);
+  dragRectangle({10, 20}, {110, 70});
+  palette->_mnuCopy_Action();
+  const QImage copied = QGuiApplication::clipboard()->image();
+  ASSERT_EQ(copied.size(), QSize(100, 50));
+  EXPECT_EQ(copied.pixel(0, 0), picture.image().pixel(10, 20));
+  EXPECT_EQ(copied.pixel(99, 49), picture.image().pixel(109, 69));
+
+  palette->mSelectAll();
+  palette->_mnuCopy_Action();
+  const QImage whole = QGuiApplication::clipboard()->image();
+  ASSERT_EQ(whole.size(), QSize(300, 200));
+  EXPECT_EQ(whole.pixel(299, 199), picture.image().pixel(299, 199));
 }
 
 TEST_F(DocumentTest, SelectAllThenCropKeepsTheWholePictureAndAnOffPictureBoxIsRefused) {
@@ -203,7 +220,7 @@ TEST_F(DocumentTest, RevertGoesBackToTheOpenedPicture) {
   palette->_mnuCrop_Action();
   dragRectangle({0, 0}, {20, 20});
   palette->_mnuCrop_Action();
-  ASSERT_EQ(palette->OPict.size(), QSize(21, 21));
+  ASSERT_EQ(palette->OPict.size(), QSize(20, 20));
   palette->_mnuRevert_Action();
   EXPECT_EQ(palette->OPict, picture);
   EXPECT_FALSE(view()->Modified());
@@ -224,9 +241,9 @@ TEST_F(DocumentTest, CopyPutsTheSelectedPixelsOnTheClipboardWhiteOutside) {
   const Selection before = view()->selections;
   palette->_mnuCopy_Action();
   const QImage copied = QGuiApplication::clipboard()->image();
-  ASSERT_EQ(copied.size(), QSize(21, 21));
+  ASSERT_EQ(copied.size(), QSize(20, 20));
   EXPECT_EQ(copied.pixel(1, 1), picture.image().pixel(41, 11));
-  EXPECT_EQ(copied.pixel(19, 19), qRgb(255, 255, 255));
+  EXPECT_EQ(copied.pixel(18, 18), qRgb(255, 255, 255));
   EXPECT_EQ(view()->selections, before);
   EXPECT_EQ(palette->OPict, picture);
   EXPECT_FALSE(view()->Modified());
@@ -270,7 +287,7 @@ TEST_F(DocumentTest, ZoomingNeverChangesWhatIsSavedOrCropped) {
   dragRectangle({0, 0}, {20, 10});
   palette->_mnuCrop_Action();
   EXPECT_FALSE(palette->ZoomedIn);
-  EXPECT_EQ(palette->OPict.size(), QSize(11, 6));
+  EXPECT_EQ(palette->OPict.size(), QSize(10, 5));
 }
 
 TEST_F(DocumentTest, ExportWritesTheChosenFormatAndIsNoSave) {

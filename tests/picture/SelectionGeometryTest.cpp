@@ -52,6 +52,7 @@ struct ClipCase {
   QRect corners;   // polygon corners (left, top) .. (right, bottom)
   QPoint offset;   // scroll values
   QRect expected;  // on a 100 x 80 picture
+  QRect covered;   // the pixels Crop and Copy take there
 };
 
 class ClippedBox : public testing::TestWithParam<ClipCase> {};
@@ -61,21 +62,26 @@ TEST_P(ClippedBox, StaysOnThePicture) {
   const SelectionBox box = SelectionGeometry::boundingBox(
       {rectangle(true, c.corners.left(), c.corners.top(), c.corners.right(), c.corners.bottom())}, 100);
   EXPECT_EQ(SelectionGeometry::clippedBox(box, c.offset, QSize(100, 80)), c.expected);
+  EXPECT_EQ(SelectionGeometry::coveredArea(box, c.offset, QSize(100, 80)), c.covered);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClippedBox,
     testing::Values(
-        // Inside: both ends included.
-        ClipCase{"Inside", QRect(QPoint(10, 20), QPoint(30, 40)), QPoint(0, 0), QRect(QPoint(10, 20), QPoint(30, 40))},
+        // Inside: the box has both ends, the covered pixels stop before the right and bottom corners.
+        ClipCase{"Inside", QRect(QPoint(10, 20), QPoint(30, 40)), QPoint(0, 0), QRect(QPoint(10, 20), QPoint(30, 40)),
+                 QRect(10, 20, 20, 20)},
         // Select All: the bottom row past the picture is dropped.
-        ClipCase{"SelectAllDropsTheRowPastThePicture", QRect(QPoint(0, 0), QPoint(100, 80)), QPoint(0, 0), QRect(0, 0, 100, 80)},
+        ClipCase{"SelectAllDropsTheRowPastThePicture", QRect(QPoint(0, 0), QPoint(100, 80)), QPoint(0, 0), QRect(0, 0, 100, 80),
+                 QRect(0, 0, 100, 80)},
         // Nudged past the left and top edges.
-        ClipCase{"NudgedPastTheLeftAndTop", QRect(QPoint(-5, -7), QPoint(20, 10)), QPoint(0, 0), QRect(QPoint(0, 0), QPoint(20, 10))},
+        ClipCase{"NudgedPastTheLeftAndTop", QRect(QPoint(-5, -7), QPoint(20, 10)), QPoint(0, 0), QRect(QPoint(0, 0), QPoint(20, 10)),
+                 QRect(0, 0, 20, 10)},
         // Scrolled view: shifted into picture coordinates first.
-        ClipCase{"ScrolledView", QRect(QPoint(10, 10), QPoint(20, 20)), QPoint(30, 5), QRect(QPoint(40, 15), QPoint(50, 25))},
+        ClipCase{"ScrolledView", QRect(QPoint(10, 10), QPoint(20, 20)), QPoint(30, 5), QRect(QPoint(40, 15), QPoint(50, 25)),
+                 QRect(40, 15, 10, 10)},
         // Moved off the picture entirely.
-        ClipCase{"OffThePicture", QRect(QPoint(150, 10), QPoint(170, 20)), QPoint(0, 0), QRect()}),
+        ClipCase{"OffThePicture", QRect(QPoint(150, 10), QPoint(170, 20)), QPoint(0, 0), QRect(), QRect()}),
     [](const testing::TestParamInfo<ClipCase>& info) { return std::string(info.param.name); });
 
 TEST(SelectionMoves, ScrollingThereAndBackRestoresEveryCorner) {

@@ -99,12 +99,12 @@ TEST(OverlayTest, ShowsTheScrolledPartAndWhitePastThePicture) {
 
 TEST(PictureEditsTest, CopyTakesTheBoxWithWhiteOutsideTheSelection) {
   const Picture document = TestSupport::makePicture(50, 50, [](int x, int y) { return qRgb(x, y, 1); });
-  // A triangle: its box is 11 x 11 (both ends), the corner away from it white.
+  // A triangle: it covers 10 x 10 pixels of its box, the corner away from it white.
   const Selection triangle{SelectionClass(true, QPolygon({QPoint(10, 10), QPoint(20, 10), QPoint(10, 20)}))};
   QRect area;
   const Picture copy = PictureEdits::copySelection(document, triangle, &area);
-  EXPECT_EQ(area, QRect(10, 10, 11, 11));
-  ASSERT_EQ(copy.size(), QSize(11, 11));
+  EXPECT_EQ(area, QRect(10, 10, 10, 10));
+  ASSERT_EQ(copy.size(), QSize(10, 10));
   EXPECT_EQ(copy.image().pixel(1, 1), qRgb(11, 11, 1));
   EXPECT_EQ(copy.image().pixel(9, 9), qRgb(255, 255, 255));
   EXPECT_FALSE(copy.hasMask());
