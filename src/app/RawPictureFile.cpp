@@ -1,10 +1,9 @@
 #include "app/RawPictureFile.h"
 
 #include <QFile>
-#include <QTemporaryFile>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
+
+#include "platform/SaveFile.h"
 
 namespace RawPictureFile {
 
@@ -24,24 +23,19 @@ bool write(const QString& path, const Picture& picture, QString* error) {
   if (picture.isNull()) return fail(error, QStringLiteral("There is no picture to write."));
   if (path.isEmpty()) return fail(error, QStringLiteral("No file is set."));
   // Written beside the file and renamed over it, so the old copy stays whole
-  // until the new one is complete. Unlike QSaveFile this does not wait for
-  // the disk: a temporary copy need not outlive a crash, and the wait costs
-  // more than the write itself.
-  QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
-  file.setAutoRemove(true);
-  if (!file.open()) return fail(error, file.errorString());
+  // until the new one is complete. It does not wait for the disk: a scratch
+  // copy need not outlive a crash, and the wait costs more than the write.
+  SaveFile file(path);
+  file.setSyncToDisk(false);
+  bool written = file.open();
+  QIODevice* out = file.device();
   const quint32 size[2] = {quint32(picture.Width()), quint32(picture.Height())};
-  bool written = file.write(kMagic, sizeof(kMagic)) == qint64(sizeof(kMagic)) &&
-                 file.write(reinterpret_cast<const char*>(size), sizeof(size)) == qint64(sizeof(size));
+  written = written && out->write(kMagic, sizeof(kMagic)) == qint64(sizeof(kMagic)) &&
+            out->write(reinterpret_cast<const char*>(size), sizeof(size)) == qint64(sizeof(size));
   const qint64 rowBytes = qint64(picture.Width()) * 4;
   for (int y = 0; written && y < picture.Height(); ++y)
-    written = file.write(reinterpret_cast<const char*>(picture.row(y)), rowBytes) == rowBytes;
-  written = written && file.flush();
-  if (!written) return fail(error, file.errorString());
-  file.close();
-  if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-    return fail(error, QString::fromLocal8Bit(std::strerror(errno)));
-  file.setAutoRemove(false);
+    written = out->write(reinterpret_cast<const char*>(picture.row(y)), rowBytes) == rowBytes;
+  if (!written || !file.commit()) return fail(error, file.errorString());
   return true;
 }
 

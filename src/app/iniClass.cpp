@@ -4,7 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
+
+#include "platform/SaveFile.h"
 
 namespace {
 
@@ -133,11 +134,12 @@ bool iniClass::SetPreference(const QString& sectionText, const QString& keyText,
   }
 
   const QFileInfo info(iniFileName);
-  QSaveFile file(iniFileName);
-  if (!QDir().mkpath(info.absolutePath()) || !file.open(QIODevice::WriteOnly) ||
-      file.write(text) != text.size() || !file.commit()) {
-    lastError_ = QStringLiteral("The preferences file \"%1\" could not be written.").arg(iniFileName);
-    return false;
+  QString reason;
+  if (!QDir().mkpath(info.absolutePath())) {
+    reason = QStringLiteral("its folder could not be made");
+  } else if (saveFile(iniFileName, text, &reason)) {
+    return true;
   }
-  return true;
+  lastError_ = QStringLiteral("The preferences file \"%1\" could not be written: %2.").arg(iniFileName, reason);
+  return false;
 }

@@ -2,9 +2,9 @@
 
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include "platform/PictureFiles.h"
+#include "platform/SaveFile.h"
 
 namespace DocumentFiles {
 
@@ -33,22 +33,23 @@ bool exportPicture(const Picture& picture, const QString& path, QString* error) 
     return PictureFiles::savePict(picture, path, error);
 
   const QString name = QFileInfo(path).fileName();
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    if (error) *error = QString("Unable to save picture: %1 (%2)").arg(name, file.errorString());
-    return false;
-  }
-  QImageWriter writer(&file, format);
-  if (!writer.write(picture.image().convertToFormat(QImage::Format_RGB888))) {
-    if (error) *error = QString("Unable to save picture: %1 (%2)").arg(name, writer.errorString());
-    file.cancelWriting();
-    return false;
-  }
-  if (!file.commit()) {
-    if (error) *error = QString("Unable to save picture: %1 (%2)").arg(name, file.errorString());
-    return false;
-  }
-  return true;
+  const QImage image = picture.image().convertToFormat(QImage::Format_RGB888);
+  QString writerError;
+  QString why;
+  const bool saved = saveFile(
+      path,
+      [&](QIODevice& out) {
+        QImageWriter writer(&out, format);
+        if (writer.write(image)) return true;
+        writerError = writer.errorString();
+        return false;
+      },
+      &why);
+  if (saved) return true;
+  // A failed write says the system's reason; otherwise the writer's own.
+  if (why == QLatin1String("the data could not be written") && !writerError.isEmpty()) why = writerError;
+  if (error) *error = QString("Unable to save picture: %1 (%2)").arg(name, why);
+  return false;
 }
 
 }  // namespace DocumentFiles

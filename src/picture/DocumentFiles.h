@@ -16,8 +16,8 @@ QStringList exportFilters();
 
 // Writes a 24-bit copy of picture to path in the format its extension
 // names (PICT for .pic/.pict/.pct and for a name without a known
-// extension). Through a temporary file renamed into place; on failure the
-// old file is untouched, the result false and *error the message.
+// extension). Through SaveFile; on failure the old file is untouched, the
+// result false and *error the message with the system's reason.
 bool exportPicture(const Picture& picture, const QString& path, QString* error);
 
 }  // namespace DocumentFiles

@@ -23,6 +23,9 @@ namespace {
 
 const QString kNoMemory = QStringLiteral("Unable to allocate the required memory.");
 
+// Opens started; only the newest one's picture becomes the document.
+int openRequests = 0;
+
 bool inDeformEditor(const Window1* palette) { return Module1::IsIn3DMode && palette->RadioIndex == 9; }
 
 // The picture that is saved, exported and printed: while zoomed in the
@@ -77,18 +80,24 @@ void Window1::CreateThisPicture(const Picture& p) {
 
 void Window1::OpenThisDoc(const QString& path) {
   OpenedPict = false;
-  if (!path.isEmpty()) {
-    PBar->setMaximum(5);
-    PBar->setValue(1);
-    QString error;
-    const Picture picture = PictureFiles::open(path, &error);
+  if (path.isEmpty()) {
+    PBar->setValue(0);
+    return;
+  }
+  PBar->setMaximum(5);
+  PBar->setValue(1);
+  // The picture decodes on a thread of its own (a large JPEG takes seconds)
+  // and becomes the document when it is read; a later Open wins.
+  const int request = ++openRequests;
+  PictureFiles::openInBackground(path, this, [this, path, request](const Picture& picture, const QString& error) {
+    if (request != openRequests) return;
     PBar->setValue(2);
     if (!picture.isNull())
       CreateThisPicture(picture);
     else
       Module1::ShowMessageBox(error.isEmpty() ? "Unable to open picture: " + QFileInfo(path).fileName() : error, 2);
-  }
-  PBar->setValue(0);
+    PBar->setValue(0);
+  });
 }
 
 void Window1::_mnuOpen_Action() {
@@ -96,8 +105,11 @@ void Window1::_mnuOpen_Action() {
                            ? DocumentDialogs::chooseOpenFile()
                            : QFileDialog::getOpenFileName(this, "Open Picture", QString(),
                                                           PictureFiles::openDialogFilter());
-  if (!path.isEmpty()) OpenThisDoc(path);
-  PBar->setValue(0);
+  // While the picture is read the bar shows the first step.
+  if (!path.isEmpty())
+    OpenThisDoc(path);
+  else
+    PBar->setValue(0);
 }
 
 void Window1::CreateNewPicture() {

@@ -19,11 +19,14 @@
 // - the byte count in front of a packed row is a word when rowBytes > 250
 //   (Apple); ImageMagick decides by (pixel bytes of the row) > 200 instead;
 // - rows with rowBytes < 8 are stored unpacked (Apple); ImageMagick goes by
-//   (pixel bytes of the row) < 8.
+//   (pixel bytes of the row) < 8 when reading, and packs every row when
+//   writing (its palette pictures 1 to 7 pixels wide, its 1-pixel-wide
+//   true-colour pictures).
 // So the writer never emits a pixmap 1, 2 or 63..66 pixels wide: such a
 // pixmap is widened (repeating its last column) and srcRect/dstRect name the
-// picture's own columns. The reader follows Apple and falls back to the
-// other count size when a pixmap's rows do not decode with the first.
+// picture's own columns. The reader falls back to the other count size when
+// a pixmap's rows do not decode with the first, and reads short rows both
+// ways (see Decoder::run).
 
 namespace PictCodec {
 namespace {
@@ -330,19 +333,34 @@ struct PixelFormat {
 
 class Decoder {
 public:
-  Decoder(const uchar* data, qsizetype size) : data_(data), size_(size) {}
+  Decoder(const uchar* data, qsizetype size, qint64 maxPixels) : data_(data), size_(size), maxPixels_(maxPixels) {}
 
   Picture run(QString* error) {
-    Picture result;
-    if (!decode())
-      result = Picture();
-    else
-      result = canvas_;
+    // Rows shorter than 8 bytes in a packed opcode are raw by Apple's rule,
+    // but ImageMagick packs them. Read as packed they must decode exactly,
+    // row after row, which raw rows practically never do; so that reading
+    // is tried first, and Apple's when it fails.
+    smallRowsPacked_ = true;
+    bool ok = decode();
+    if (!ok && sawSmallPackedRows_) {
+      restart();
+      smallRowsPacked_ = false;
+      ok = decode();
+    }
+    Picture result = ok ? canvas_ : Picture();
     if (result.isNull() && error) *error = error_.isEmpty() ? QStringLiteral("The picture cannot be read.") : error_;
     return result;
   }
 
 private:
+  void restart() {
+    pos_ = 0;
+    canvas_ = Picture();
+    drewPixels_ = canvasFilled_ = false;
+    paintedPixels_ = 0;
+    error_.clear();
+  }
+
   bool fail(const char* why) {
     if (error_.isEmpty()) error_ = QString::fromLatin1(why);
     return false;
@@ -399,6 +417,7 @@ private:
     }
     const qint64 width = frame_.width(), height = frame_.height();
     if (!Picture::sizeIsAcceptable(width, height)) return fail("The picture's size is not acceptable.");
+    if (width * height > maxPixels_) return fail("The picture has more pixels than the program opens.");
     // PackBits stores at most 128 pixels in 2 bytes; a picture far larger
     // than its file could describe is refused before it is allocated.
     if (width * height > qint64(4096) * 4096 && width * height / 1024 > size_)
@@ -673,11 +692,11 @@ private:
       needed = (qsizetype(width) * format.pixelSize + 7) / 8;
       if (rowBytes < needed) return fail("The picture holds a bitmap whose rows are too short.");
       layout = Layout::Indexed;
-      if (!packed || rowBytes < 8) packing = Packing::Raw;
+      if (!packed || (rowBytes < 8 && !smallRowsPacked_)) packing = Packing::Raw;
     } else if (format.pixelSize == 16) {
       needed = qsizetype(width) * 2;
       layout = Layout::Words16;
-      if (rowBytes < 8 || format.packType == 1 || !packed) {
+      if ((rowBytes < 8 && !smallRowsPacked_) || format.packType == 1 || !packed) {
         packing = Packing::Raw;
         if (rowBytes < needed) return fail("The picture holds a pixmap whose rows are too short.");
       } else if (format.packType == 0 || format.packType == 3) {
@@ -686,7 +705,7 @@ private:
         return fail("The picture holds a pixmap of an unknown packing.");
       }
     } else {
-      if (rowBytes < 8 || format.packType == 1 || !packed) {
+      if ((rowBytes < 8 && !smallRowsPacked_) || format.packType == 1 || !packed) {
         packing = Packing::Raw;
         needed = qsizetype(width) * 4;
         layout = Layout::Chunky32;
@@ -710,6 +729,7 @@ private:
       if (!sinkRows.coversCanvas()) canvas_.fill(0xffffff);
       canvasFilled_ = true;
     }
+    if (packed && rowBytes < 8) sawSmallPackedRows_ = true;
     if (packing == Packing::Raw) {
       if (!has(qsizetype(height) * rawStride)) return truncated();
       for (int y = 0; y < height; ++y) {
@@ -724,8 +744,10 @@ private:
     const qsizetype unitsPerRow = packing == Packing::Words ? needed / 2 : needed;
     if (qsizetype(height) * (1 + 2 * ((unitsPerRow + 127) / 128)) > size_ - pos_) return truncated();
 
-    // Room for the accepted overshoot and for whole 16-byte stores.
-    const qsizetype slack = std::max<qsizetype>(rowBytes, needed) - needed + 256;
+    // Room for the accepted overshoot and for whole 16-byte stores. Short
+    // rows read as packed against Apple's rule must fill their row exactly.
+    const bool exactRows = rowBytes < 8;
+    const qsizetype slack = std::max<qsizetype>(rowBytes, needed) - needed + (exactRows ? 0 : 256);
     std::vector<uchar> buffer(size_t(needed + slack + 16));
     const bool firstWords = rowBytes > 250;
     const qsizetype start = pos_;
@@ -981,6 +1003,7 @@ private:
 
   const uchar* data_;
   qsizetype size_;
+  qint64 maxPixels_;
   qsizetype pos_ = 0;
   qsizetype origin_ = 0;
   int version_ = 2;
@@ -989,6 +1012,8 @@ private:
   bool drewPixels_ = false;
   bool canvasFilled_ = false;
   qint64 paintedPixels_ = 0;
+  bool sawSmallPackedRows_ = false;  // a packed opcode had rows shorter than 8 bytes
+  bool smallRowsPacked_ = false;
   QString error_;
 };
 
@@ -1052,9 +1077,9 @@ bool encode(const Picture& picture, QIODevice* device) {
   }
 }
 
-Picture decode(const QByteArray& bytes, QString* error) {
+Picture decode(const QByteArray& bytes, QString* error, qint64 maxPixels) {
   try {
-    Decoder decoder(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());
+    Decoder decoder(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(), maxPixels);
     return decoder.run(error);
   } catch (const std::bad_alloc&) {
     if (error) *error = QStringLiteral("There is not enough memory for the picture.");

@@ -35,7 +35,8 @@ QByteArray encode(const Picture& picture);
 bool encode(const Picture& picture, QIODevice* device);
 
 // Decodes PICT bytes; a null Picture with *error (when given) on failure.
-Picture decode(const QByteArray& bytes, QString* error);
+// A picture of more than maxPixels pixels is refused before it is drawn.
+Picture decode(const QByteArray& bytes, QString* error, qint64 maxPixels = Picture::kMaxPixels);
 
 // Where the picture data (picSize) starts: 512 for the file form, 0 for the
 // headerless form (clipboard/resource form), -1 when bytes are no PICT.

@@ -1,26 +1,119 @@
 #include "platform/PictureFiles.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <QSaveFile>
+#include <QThread>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/PictCodec.h"
+#include "platform/SaveFile.h"
 
 namespace PictureFiles {
 namespace {
 
-// The largest picture (Picture::kMaxPixels at 4 bytes a pixel) must fit
-// under Qt's allocation limit for image readers, in MiB.
-constexpr int kReaderAllocationLimitMiB = int(Picture::kMaxPixels * 4 / (1024 * 1024)) + 64;
-// A PICT file is never larger than its biggest form: unpacked 32-bit rows.
-constexpr qint64 kMaxPictFileSize = Picture::kMaxPixels * 4 + (qint64(64) << 20);
+// Qt's readers may allocate the largest picture we open at 4 bytes a pixel,
+// and some room for their own buffers, in MiB.
+constexpr int kReaderAllocationLimitMiB = int(kMaxOpenPixels * 4 / (1024 * 1024)) + 64;
+// A picture file is never larger than its biggest form: unpacked 32-bit rows.
+constexpr qint64 kMaxFileSize = kMaxOpenPixels * 4 + (qint64(64) << 20);
 
 bool hasPictExtension(const QString& path) {
   const QString suffix = QFileInfo(path).suffix().toLower();
   return suffix == QLatin1String("pic") || suffix == QLatin1String("pict") || suffix == QLatin1String("pct");
+}
+
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Reads the whole file into memory. Only a regular file is opened: open()
+// on a FIFO would wait for a writer forever, and a device never ends. A
+// file that shrinks while it is read gives fewer bytes, never a fault (as a
+// mapped file would).
+bool readRegularFile(const QString& path, QByteArray& bytes, QString* reason) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *reason = systemReason(errno);
+    return false;
+  }
+  QFile file;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    *reason = file.errorString();
+    return false;
+  }
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    *reason = systemReason(errno);
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    *reason = S_ISDIR(info.st_mode) ? QStringLiteral("It is a folder.") : QStringLiteral("It is not a regular file.");
+    return false;
+  }
+  if (info.st_size == 0) {
+    *reason = QStringLiteral("The file is empty.");
+    return false;
+  }
+  if (info.st_size > kMaxFileSize) {
+    *reason = QStringLiteral("The file is too large for a picture.");
+    return false;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  try {
+    bytes = file.read(info.st_size);
+  } catch (const std::bad_alloc&) {
+    *reason = QStringLiteral("There is not enough memory for the picture.");
+    return false;
+  }
+  if (file.error() != QFileDevice::NoError) {
+    *reason = file.errorString();
+    return false;
+  }
+  if (bytes.isEmpty()) {
+    *reason = QStringLiteral("The file is empty.");
+    return false;
+  }
+  return true;
+}
+
+quint32 littleEndian(const QByteArray& bytes, int at, int size) {
+  quint32 value = 0;
+  for (int i = size - 1; i >= 0; --i) value = (value << 8) | uchar(bytes[at + i]);
+  return value;
+}
+
+// Qt's BMP reader stops at the end of the data and leaves the rows it did
+// not reach as they were in memory; an uncompressed BMP whose rows are not
+// all present is refused here instead. (Compressed ones start cleared.)
+bool bmpRowsArePresent(const QByteArray& bytes) {
+  if (bytes.size() < 26 || !bytes.startsWith("BM")) return true;  // Qt refuses it
+  const qint64 dataOffset = littleEndian(bytes, 10, 4);
+  const quint32 headerSize = littleEndian(bytes, 14, 4);
+  qint64 width, height, bitsPerPixel, compression = 0;
+  if (headerSize == 12) {
+    width = littleEndian(bytes, 18, 2);
+    height = littleEndian(bytes, 20, 2);
+    bitsPerPixel = littleEndian(bytes, 24, 2);
+  } else {
+    if (bytes.size() < 34) return false;
+    width = qint32(littleEndian(bytes, 18, 4));
+    height = qint32(littleEndian(bytes, 22, 4));
+    bitsPerPixel = littleEndian(bytes, 28, 2);
+    compression = littleEndian(bytes, 30, 4);
+  }
+  const bool rowsUncompressed = compression == 0 || compression == 3 || compression == 6;
+  if (!rowsUncompressed) return true;
+  const qint64 rowBytes = (std::abs(width) * bitsPerPixel + 31) / 32 * 4;
+  return dataOffset + rowBytes * std::abs(height) <= bytes.size();
 }
 
 // A picture read by Qt as a 32-bit picture; see-through parts lie on white,
@@ -35,14 +128,13 @@ Picture toPicture(const QImage& image) {
   return picture;
 }
 
-Picture readWithQt(QFile& file, QString* reason) {
+Picture readWithQt(const QByteArray& bytes, QString* reason) {
   static std::once_flag limitSet;
   std::call_once(limitSet, [] { QImageReader::setAllocationLimit(kReaderAllocationLimitMiB); });
-  if (!file.seek(0)) {
-    *reason = file.errorString();
-    return {};
-  }
-  QImageReader reader(&file);
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
   reader.setDecideFormatFromContent(true);
   const QByteArray format = reader.format();
   if (format != "jpeg" && format != "gif" && format != "bmp") {
@@ -54,8 +146,14 @@ Picture readWithQt(QFile& file, QString* reason) {
     *reason = QStringLiteral("The picture's size cannot be read.");
     return {};
   }
-  if (!Picture::sizeIsAcceptable(size.width(), size.height())) {
-    *reason = QStringLiteral("The picture's size (%1 x %2) is not acceptable.").arg(size.width()).arg(size.height());
+  if (!sizeCanBeOpened(size.width(), size.height())) {
+    *reason = QStringLiteral("The picture's size (%1 x %2) is more than the program opens.")
+                  .arg(size.width())
+                  .arg(size.height());
+    return {};
+  }
+  if (format == "bmp" && !bmpRowsArePresent(bytes)) {
+    *reason = QStringLiteral("The picture file is truncated.");
     return {};
   }
   QImage image;
@@ -63,8 +161,8 @@ Picture readWithQt(QFile& file, QString* reason) {
     *reason = reader.errorString();
     return {};
   }
-  if (!Picture::sizeIsAcceptable(image.width(), image.height())) {
-    *reason = QStringLiteral("The picture's size is not acceptable.");
+  if (!sizeCanBeOpened(image.width(), image.height())) {
+    *reason = QStringLiteral("The picture's size is more than the program opens.");
     return {};
   }
   Picture picture = toPicture(image);
@@ -72,55 +170,59 @@ Picture readWithQt(QFile& file, QString* reason) {
   return picture;
 }
 
-Picture readPict(QFile& file, QString* reason) {
-  const qint64 size = file.size();
-  if (size > kMaxPictFileSize) {
-    *reason = QStringLiteral("The file is too large for a picture.");
-    return {};
-  }
-  // Mapped, the file is decoded where it lies; read into memory otherwise.
-  if (uchar* mapped = file.map(0, size)) {
-    Picture picture =
-        PictCodec::decode(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size)), reason);
-    file.unmap(mapped);
-    return picture;
-  }
-  if (!file.seek(0)) {
-    *reason = file.errorString();
-    return {};
-  }
-  const QByteArray bytes = file.readAll();
-  if (bytes.size() != size) {
-    *reason = file.errorString();
-    return {};
-  }
-  return PictCodec::decode(bytes, reason);
-}
+Picture readPict(const QByteArray& bytes, QString* reason) { return PictCodec::decode(bytes, reason, kMaxOpenPixels); }
 
 }  // namespace
 
+bool sizeCanBeOpened(qint64 width, qint64 height) {
+  return Picture::sizeIsAcceptable(width, height) && width * height <= kMaxOpenPixels;
+}
+
 Picture open(const QString& path, QString* error, QString* reason) {
+  QString why;
+  QByteArray bytes;
+  if (!readRegularFile(path, bytes, &why)) {
+    if (error) *error = QStringLiteral("Unable to open picture: ") + QFileInfo(path).fileName();
+    if (reason) *reason = why;
+    return {};
+  }
+  return fromBytes(bytes, path, error, reason);
+}
+
+void openInBackground(const QString& path, QObject* context,
+                      std::function<void(const Picture& picture, const QString& error)> done) {
+  struct Result {
+    Picture picture;
+    QString error;
+  };
+  auto result = std::make_shared<Result>();
+  QThread* thread = QThread::create([path, result] { result->picture = open(path, &result->error); });
+  // Queued to context: a context destroyed meanwhile takes the call with it.
+  QObject::connect(thread, &QThread::finished, context,
+                   [result, done = std::move(done)] { done(result->picture, result->error); });
+  QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+  thread->start();
+}
+
+Picture fromBytes(const QByteArray& bytes, const QString& path, QString* error, QString* reason) {
   QString why;
   auto failed = [&](const QString& because) {
     if (error) *error = QStringLiteral("Unable to open picture: ") + QFileInfo(path).fileName();
     if (reason) *reason = because;
     return Picture();
   };
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return failed(file.errorString());
-  if (file.size() == 0) return failed(QStringLiteral("The file is empty."));
-  const QByteArray head = file.peek(PictCodec::kHeaderSize + 64);
+  if (bytes.isEmpty()) return failed(QStringLiteral("The file is empty."));
   Picture picture;
-  if (PictCodec::pictureOffset(head) >= 0) {
-    picture = readPict(file, &why);
+  if (PictCodec::pictureOffset(bytes.left(PictCodec::kHeaderSize + 64)) >= 0) {
+    picture = readPict(bytes, &why);
   } else if (hasPictExtension(path)) {
     // Named like a PICT but not one by content: perhaps another picture type
     // under the wrong name; otherwise report why it is no PICT.
     QString qtWhy;
-    picture = readWithQt(file, &qtWhy);
-    if (picture.isNull()) picture = readPict(file, &why);
+    picture = readWithQt(bytes, &qtWhy);
+    if (picture.isNull()) picture = readPict(bytes, &why);
   } else {
-    picture = readWithQt(file, &why);
+    picture = readWithQt(bytes, &why);
   }
   if (picture.isNull()) return failed(why);
   if (error) error->clear();
@@ -129,23 +231,16 @@ Picture open(const QString& path, QString* error, QString* reason) {
 }
 
 bool savePict(const Picture& picture, const QString& path, QString* error) {
-  auto failed = [&](const QString& because) {
-    if (error)
-      *error = QStringLiteral("Unable to save picture: ") + QFileInfo(path).fileName() + QStringLiteral(" (") +
-               because + QStringLiteral(")");
-    return false;
-  };
-  if (picture.isNull()) return failed(QStringLiteral("there is no picture"));
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString());
-  if (!PictCodec::encode(picture, &file)) {
-    const QString why = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("write failed");
-    file.cancelWriting();
-    return failed(why);
+  QString why = QStringLiteral("there is no picture");
+  if (!picture.isNull() &&
+      saveFile(path, [&](QIODevice& out) { return PictCodec::encode(picture, &out); }, &why)) {
+    if (error) error->clear();
+    return true;
   }
-  if (!file.commit()) return failed(file.errorString());
-  if (error) error->clear();
-  return true;
+  if (error)
+    *error = QStringLiteral("Unable to save picture: ") + QFileInfo(path).fileName() + QStringLiteral(" (") + why +
+             QStringLiteral(")");
+  return false;
 }
 
 QByteArray encodePict(const Picture& picture) { return PictCodec::encode(picture); }

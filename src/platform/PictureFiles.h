@@ -3,31 +3,50 @@
 //
 // Open reads PICT (our own codec, PictCodec.h), JPEG, GIF and BMP (Qt's
 // readers) and always returns a 32-bit Picture; Save writes a 24-bit PICT
-// through a temporary file that is renamed into place (QSaveFile).
+// through the program's one save routine (SaveFile.h).
 // Everything read from a file is checked here, where it enters: a broken,
 // truncated or absurdly large file gives a null Picture and a message, never
-// a crash, and no dimension from a file is allocated before it is checked
-// against Picture::sizeIsAcceptable.
+// a crash, and no dimension from a file is decoded before it is checked
+// against sizeCanBeOpened.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QObject;
 
 #include "platform/Picture.h"
 
 namespace PictureFiles {
 
-// Reads the picture file at path. On failure returns a null Picture and sets
+// The most pixels a picture that is opened may have: the area of the largest
+// new picture, 5000 x 5000 (any shape whose sides fit Picture::kMaxSide).
+// A file's declared size is checked against it before anything is decoded.
+constexpr qint64 kMaxOpenPixels = qint64(5000) * 5000;
+bool sizeCanBeOpened(qint64 width, qint64 height);
+
+// Reads the picture file at path (only a regular file: a FIFO or a device
+// is refused). The whole file is read into memory first. On failure returns a null Picture and sets
 // *error to the message the user sees, "Unable to open picture: " + the
 // file's name, and *reason (when given) to what was wrong, for logs/tests.
 // PICT is recognised by content (with or without the 512-byte header) or by
 // the extension .pic/.pict/.pct; everything else goes to Qt's readers.
 Picture open(const QString& path, QString* error, QString* reason = nullptr);
+// Opens path on a thread of its own, so the window keeps answering while a
+// large picture decodes, then calls done(picture, error) on context's thread
+// (open's arguments). Nothing is called when context is gone by then.
+void openInBackground(const QString& path, QObject* context,
+                      std::function<void(const Picture& picture, const QString& error)> done);
 
-// Writes picture as a 24-bit PICT file (the mask is not written). Writes a
-// temporary file next to path and renames it; on failure the old file is
-// untouched, the result is false and *error says
-// "Unable to save picture: " + the file's name + " (" + why + ")".
+// The same for a file's bytes already in memory; path names the file (its
+// extension counts, as for open).
+Picture fromBytes(const QByteArray& bytes, const QString& path, QString* error, QString* reason = nullptr);
+
+// Writes picture as a 24-bit PICT file (the mask is not written) through
+// SaveFile; on failure the old file is untouched, the result is false and
+// *error says "Unable to save picture: " + the file's name + " (" + the
+// system's reason + ")".
 bool savePict(const Picture& picture, const QString& path, QString* error);
 
 // The PICT file bytes (512-byte header form) of picture; empty for a null

@@ -164,7 +164,7 @@ bool SaveFile::commit() {
   if (!device_->flushBuffer()) return fail(device_->error());
   // Data that reached the page cache can still fail to reach the disk
   // (a full or failing file system); fsync and close tell.
-  if (::fsync(descriptor_) != 0) return fail(errno);
+  if (syncToDisk_ && ::fsync(descriptor_) != 0) return fail(errno);
   const int descriptor = descriptor_;
   descriptor_ = -1;
   if (::close(descriptor) != 0) {
@@ -184,6 +184,7 @@ bool SaveFile::commit() {
   device_->close();
   // The rename itself lasts only once the folder is synced; a failure here
   // leaves a complete file under one of the two names, so it is not reported.
+  if (!syncToDisk_) return true;
   const int folder = ::open(QFile::encodeName(QFileInfo(target_).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
   if (folder >= 0) {
     ::fsync(folder);

@@ -34,6 +34,9 @@ public:
   QString temporaryPath() const;
   bool commit();
   void cancel();
+  // For scratch copies that need not outlive a crash (the undo and revert
+  // files): commit() does not wait for the disk. Write errors still fail it.
+  void setSyncToDisk(bool sync) { syncToDisk_ = sync; }
 
   QString errorString() const;
   // The file that is replaced (a symbolic link's target, not the link).
@@ -51,6 +54,7 @@ private:
   std::unique_ptr<Device> device_;
   QString error_;
   bool committed_ = false;
+  bool syncToDisk_ = true;
 };
 
 // Writes `bytes` as the whole new content of `path`.

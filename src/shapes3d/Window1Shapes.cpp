@@ -3,7 +3,6 @@
 // out of 3D mode.
 #include <QColorDialog>
 #include <QFileDialog>
-#include <QSaveFile>
 
 #include "app/Module1.h"
 #include "app/Resources.h"
@@ -11,6 +10,7 @@
 #include "palette/Window1.h"
 #include "picture/Dialog1.h"
 #include "picture/Window1Hooks.h"
+#include "platform/SaveFile.h"
 #include "shapes3d/Module1Shapes.h"
 #include "shapes3d/ShapeModel.h"
 #include "shapes3d/Shapes3D.h"
@@ -322,8 +322,6 @@ void Window1::_mnuSave3DMF_Action() {
   const QString text = RadioIndex == 6 ? Module1::Stored3DMF
                        : Shapes3D::deformModelText ? Shapes3D::deformModelText()
                                                    : QString();
-  QSaveFile file(path);
-  const QByteArray bytes = text.toLatin1();
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    Module1::ShowMessageBox("Unable to save the 3DMF file: " + file.errorString(), 2);
+  QString error;
+  if (!saveFile(path, text.toLatin1(), &error)) Module1::ShowMessageBox("Unable to save the 3DMF file: " + error, 2);
 }

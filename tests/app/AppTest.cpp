@@ -23,7 +23,7 @@ class Thrower : public QObject {
 public:
   int handled = 0;
   bool event(QEvent* event) override {
-    if (event->type() == kThrowOutOfRange) throwOutOfRange();
+    if (event->type() == kThrowOutOfRange) (this->*throwSite)();
     if (event->type() == kThrowInt) throw 42;
     if (event->type() == kFine) {
       ++handled;
@@ -31,8 +31,13 @@ public:
     }
     return QObject::event(event);
   }
-  [[gnu::noipa]] void throwOutOfRange() { throw std::out_of_range("row 7 of 3"); }
+  void throwOutOfRange() { throw std::out_of_range("row 7 of 3"); }
+  // Called through a pointer no compiler can see through, so the throw site
+  // keeps a frame (and a name) of its own with gcc and clang alike.
+  static void (Thrower::*volatile throwSite)();
 };
+
+void (Thrower::*volatile Thrower::throwSite)() = &Thrower::throwOutOfRange;
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "app/iniClass.h"
+#include "support/FullDisk.h"
 
 namespace {
 
@@ -161,4 +162,21 @@ TEST_F(Preferences, WriteLeavesNoTemporaryFileBehind) {
   ASSERT_TRUE(ini.SetPreference("A", "K", "1"));
   ASSERT_TRUE(ini.SetPreference("A", "K", "2"));
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Voxtrope.ini"});
+}
+
+TEST_F(Preferences, FullDiskKeepsEverySettingAndGivesTheSystemsReason) {
+  // The old routine reported success and left the file at 0 bytes.
+  VOX_FULL_DISK(disk, 64 * 1024);
+  const QString file = disk.path("Voxtrope.ini");
+  iniClass ini(file);
+  ASSERT_TRUE(ini.SetPreference("Window1", "Left", "20"));
+  ASSERT_TRUE(ini.SetPreference("Prefs", "Optimize", "2"));
+  const QByteArray before = readAll(file);
+  disk.fill();
+  EXPECT_FALSE(ini.SetPreference("Window1", "Top", QString(5000, 'x')));
+  EXPECT_EQ(readAll(file), before);
+  EXPECT_TRUE(ini.lastError().contains("No space left on device")) << ini.lastError().toStdString();
+  QString value;
+  EXPECT_EQ(ini.GetPreference("Prefs", "Optimize", value), 1);
+  EXPECT_EQ(QDir(disk.path("")).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList({"Voxtrope.ini", "filler"}));
 }

@@ -7,6 +7,7 @@
 #include "app/Module1.h"
 #include "app/RawPictureFile.h"
 #include "palette/Window1.h"
+#include "support/FullDisk.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -224,4 +225,21 @@ TEST_F(UndoStore, TemporaryFilesAreMadeAndDeleted) {
   EXPECT_FALSE(QFileInfo::exists(revert));
   EXPECT_TRUE(Module1::fKeepPict.isEmpty());
   EXPECT_TRUE(Module1::fOriginalPicture.isEmpty());
+}
+
+TEST_F(UndoStore, FullDiskKeepsThePreviousCopyAndGivesTheSystemsReason) {
+  VOX_FULL_DISK(disk, 256 * 1024);
+  Module1::Optimize = 4;
+  Module1::fKeepPict = disk.path("undo.raw");
+  const Picture first = patterned(40, 40, 0x445566);
+  ASSERT_TRUE(Module1::SetKeepPicture(first));
+  disk.fill();
+  EXPECT_FALSE(Module1::SetKeepPicture(patterned(60, 60, 0)));
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_EQ(messages[0], "Unable to store the undo copy of the picture. No space left on device");
+  ASSERT_TRUE(Module1::SetOpictAsKeepPicture());
+  EXPECT_EQ(opict(), first);
+  QString error;
+  EXPECT_FALSE(RawPictureFile::write(disk.path("other.raw"), patterned(60, 60, 1), &error));
+  EXPECT_EQ(error, "No space left on device");
 }

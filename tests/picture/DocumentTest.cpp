@@ -1,6 +1,9 @@
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTest>
 #include <QFile>
+#include <QMap>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -10,6 +13,7 @@
 #include "picture/PictureTestFixture.h"
 #include "picture/Window1Hooks.h"
 #include "platform/PictureFiles.h"
+#include "support/FullDisk.h"
 
 namespace {
 
@@ -28,6 +32,13 @@ protected:
   }
 
   QString file(const QString& name) { return folder.filePath(name); }
+
+  // Open reads the picture on a thread of its own; the bar is back at 0
+  // when the picture became the document or the message was shown.
+  void openAndWait(const QString& path) {
+    palette->OpenThisDoc(path);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return palette->PBar->value() == 0; }));
+  }
 
   // Pixels of a picture file as ImageMagick reads them, as 8-bit RGB bytes.
   static QByteArray magickPixels(const QString& path) {
@@ -60,7 +71,7 @@ TEST_F(DocumentTest, OpensEachPictureTypeAsAnUntitledDocument) {
 
   for (const QString name : {"a.pic", "a.bmp", "a.jpg", "a.gif"}) {
     if (name == "a.gif" && !haveMagick) continue;
-    palette->OpenThisDoc(file(name));
+    openAndWait(file(name));
     ASSERT_TRUE(palette->OpenedPict) << name.toStdString();
     EXPECT_EQ(palette->OPict.size(), QSize(40, 30));
     EXPECT_EQ(palette->LastName, "Untitled");
@@ -80,7 +91,7 @@ TEST_F(DocumentTest, BrokenAndHugeFilesGiveAMessageAndNoDocument) {
   ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
   broken.write("not a picture at all");
   broken.close();
-  palette->OpenThisDoc(file("broken.jpg"));
+  openAndWait(file("broken.jpg"));
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].startsWith("Unable to open picture: broken.jpg")) << messages[0].toStdString();
   EXPECT_FALSE(palette->OpenedPict);
@@ -105,7 +116,7 @@ TEST_F(DocumentTest, BrokenAndHugeFilesGiveAMessageAndNoDocument) {
   ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
   huge.write(bmp);
   huge.close();
-  palette->OpenThisDoc(file("huge.bmp"));
+  openAndWait(file("huge.bmp"));
   ASSERT_EQ(messages.size(), 2);
   EXPECT_TRUE(messages[1].startsWith("Unable to open picture: huge.bmp")) << messages[1].toStdString();
   EXPECT_FALSE(palette->OpenedPict);
@@ -134,7 +145,7 @@ TEST_F(DocumentTest, SaveWritesA24BitPictThatImageMagickReadsBack) {
   palette->_mnuSave_Action();
   EXPECT_EQ(proposed, "saved.pic");
   ASSERT_TRUE(view()->Close());
-  palette->OpenThisDoc(file("saved.pic"));
+  openAndWait(file("saved.pic"));
   EXPECT_EQ(palette->OPict, picture);
 }
 
@@ -389,3 +400,59 @@ TEST_F(NewPictureCommand, ACancelledSavePromptKeepsTheOpenDocument) {
 }
 
 }  // namespace
+
+TEST_F(DocumentTest, OpenReadsThePictureOffTheEventLoopAndTheLatestOpenWins) {
+  // A picture large enough that decoding it takes a while.
+  QImage large(3000, 3000, QImage::Format_RGB32);
+  for (int y = 0; y < large.height(); ++y) {
+    auto* line = reinterpret_cast<quint32*>(large.scanLine(y));
+    for (int x = 0; x < large.width(); ++x) line[x] = 0xff000000u | quint32(x * 7 ^ y * 13);
+  }
+  ASSERT_TRUE(large.save(file("large.jpg"), "JPEG", 95));
+  ASSERT_TRUE(sample(30, 20).image().save(file("small.bmp")));
+
+  QElapsedTimer timer;
+  timer.start();
+  palette->OpenThisDoc(file("large.jpg"));
+  EXPECT_LT(timer.elapsed(), 100);  // the call only starts the reading
+  EXPECT_EQ(palette->PBar->value(), 1);
+  EXPECT_FALSE(palette->OpenedPict);
+  openAndWait(file("small.bmp"));
+  ASSERT_TRUE(TestSupport::waitUntil([&] { return palette->OpenedPict; }));
+  // The large picture finishes later and is dropped.
+  QTest::qWait(1500);
+  EXPECT_EQ(palette->OPict.size(), QSize(30, 20));
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(DocumentTest, SaveAndExportOnAFullDiskKeepTheOldFilesAndSayWhy) {
+  // Export to JPEG, BMP or PNG used to report success and leave 0 bytes.
+  VOX_FULL_DISK(disk, 512 * 1024);
+  palette->CreateThisPicture(sample(30, 20));
+  const QStringList names = {"out.jpg", "out.bmp", "out.png", "out.pict"};
+  QMap<QString, QByteArray> before;
+  for (const QString& name : names) {
+    DocumentDialogs::chooseExportFile = [&](const QString&) { return disk.path(name); };
+    palette->_mnuExport_Action();
+    QFile written(disk.path(name));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    before[name] = written.readAll();
+    ASSERT_FALSE(before[name].isEmpty()) << name.toStdString();
+  }
+  ASSERT_TRUE(messages.isEmpty());
+  DocumentDialogs::chooseSaveFile = [&](const QString&) { return disk.path("out.pict"); };
+  palette->OPict = sample(400, 300);
+  disk.fill();
+  for (const QString& name : names) {
+    DocumentDialogs::chooseExportFile = [&](const QString&) { return disk.path(name); };
+    palette->_mnuExport_Action();
+    ASSERT_FALSE(messages.isEmpty()) << name.toStdString();
+    EXPECT_EQ(messages.takeLast(), "Unable to save picture: " + name + " (No space left on device)");
+    QFile kept(disk.path(name));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), before[name]) << name.toStdString();
+  }
+  EXPECT_FALSE(palette->mSave());
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_EQ(messages[0], "Unable to save picture: out.pict (No space left on device)");
+}

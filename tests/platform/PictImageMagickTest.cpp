@@ -73,7 +73,8 @@ TEST_F(PictImageMagick, ReadsEveryPictWeWritePixelIdentical) {
 }
 
 TEST_F(PictImageMagick, WeReadItsTrueColourPictsPixelIdentical) {
-  for (const QSize& size : std::vector<QSize>{{37, 11}, {64, 5}, {65, 4}, {220, 9}, {300, 20}}) {
+  // 1 x 3 and 1 x 1: ImageMagick packs rows of fewer than 8 bytes.
+  for (const QSize& size : std::vector<QSize>{{1, 3}, {1, 1}, {2, 2}, {37, 11}, {64, 5}, {65, 4}, {220, 9}, {300, 20}}) {
     const Picture source = variedPicture(size.width(), size.height(), quint32(size.width()));
     const QString ppm = writePpm(source, QStringLiteral("tc-%1.ppm").arg(size.width()));
     for (const bool alpha : {false, true}) {
@@ -91,7 +92,9 @@ TEST_F(PictImageMagick, WeReadItsTrueColourPictsPixelIdentical) {
 }
 
 TEST_F(PictImageMagick, WeReadItsPalettePictsPixelIdentical) {
-  for (const QSize& size : std::vector<QSize>{{37, 11}, {64, 5}, {220, 9}, {300, 20}}) {
+  // Narrow ones too: ImageMagick packs rows of fewer than 8 bytes.
+  for (const QSize& size :
+       std::vector<QSize>{{1, 3}, {2, 4}, {3, 1}, {4, 2}, {5, 3}, {6, 2}, {7, 2}, {8, 3}, {37, 11}, {64, 5}, {220, 9}, {300, 20}}) {
     const Picture source = fewColourPicture(size.width(), size.height());
     const QString ppm = writePpm(source, QStringLiteral("pal-%1.ppm").arg(size.width()));
     const QString pict = path(QStringLiteral("pal-%1.pict").arg(size.width()));

@@ -4,13 +4,20 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <atomic>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "PictTestSupport.h"
 #include "platform/PictureFiles.h"
+#include "support/FullDisk.h"
 
 using namespace PictTest;
 
@@ -216,4 +223,152 @@ TEST_F(PictureFilesTest, DecodePictOfNothingIsAnError) {
   EXPECT_TRUE(PictureFiles::decodePict(QByteArray(), &error).isNull());
   EXPECT_FALSE(error.isEmpty());
   EXPECT_TRUE(PictureFiles::encodePict(Picture()).isEmpty());
+}
+
+namespace {
+
+// An uncompressed bottom-up BMP of 16 (5-5-5), 24 or 32 bits a pixel
+// (Qt writes only 24).
+QByteArray bmpOfDepth(const Picture& picture, int bitsPerPixel) {
+  const int width = picture.Width(), height = picture.Height();
+  const int rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
+  QByteArray bytes(54 + rowBytes * height, '\0');
+  auto put = [&](int at, quint32 value, int size) {
+    for (int i = 0; i < size; ++i) bytes[at + i] = char(value >> (8 * i));
+  };
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  put(2, quint32(bytes.size()), 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, quint32(width), 4);
+  put(22, quint32(height), 4);
+  put(26, 1, 2);
+  put(28, quint32(bitsPerPixel), 2);
+  for (int y = 0; y < height; ++y) {
+    const int at = 54 + (height - 1 - y) * rowBytes;
+    for (int x = 0; x < width; ++x) {
+      const QRgb pixel = picture.row(y)[x];
+      if (bitsPerPixel == 16)
+        put(at + 2 * x, quint32((qRed(pixel) >> 3) << 10 | (qGreen(pixel) >> 3) << 5 | qBlue(pixel) >> 3), 2);
+      else
+        put(at + bitsPerPixel / 8 * x, pixel & 0xffffff, bitsPerPixel / 8);
+    }
+  }
+  return bytes;
+}
+
+}  // namespace
+
+TEST_F(PictureFilesTest, BmpWhoseRowsEndEarlyIsRefused) {
+  const Picture source = variedPicture(40, 30);
+  for (const int depth : {16, 24, 32}) {
+    const QByteArray whole = bmpOfDepth(source, depth);
+    const QString name = QStringLiteral("whole-%1.bmp").arg(depth);
+    QString error, reason;
+    EXPECT_FALSE(PictureFiles::open(writeBytes(name, whole), &error, &reason).isNull()) << reason.toStdString();
+    for (const int missing : {1, 100, int(whole.size()) / 2}) {
+      const QString cut = QStringLiteral("cut-%1-%2.bmp").arg(depth).arg(missing);
+      EXPECT_TRUE(PictureFiles::open(writeBytes(cut, whole.left(whole.size() - missing)), &error, &reason).isNull())
+          << cut.toStdString();
+      EXPECT_EQ(error, "Unable to open picture: " + cut);
+      EXPECT_EQ(reason, "The picture file is truncated.");
+    }
+  }
+}
+
+TEST_F(PictureFilesTest, DeclaredSizeAboveTheBudgetIsRefusedBeforeDecoding) {
+  // 600 bytes that claim 16000 x 16000 pixels took seconds and gigabytes.
+  const QByteArray rleBmp = [] {
+    QByteArray bytes = bmpClaiming(16000, 16000);
+    bytes[28] = 8;  // 8 bits a pixel, RLE8: a few bytes may claim every pixel
+    bytes[30] = 1;
+    return bytes;
+  }();
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"big.jpg", jpegClaiming(16000, 16000)},
+      {"just-over.jpg", jpegClaiming(5001, 5000)},
+      {"big-rle.bmp", rleBmp},
+      {"big.pict", PictTest::Builder(16000, 16000).finish()},
+  };
+  for (const auto& c : cases) {
+    QElapsedTimer timer;
+    timer.start();
+    QString error, reason;
+    EXPECT_TRUE(PictureFiles::open(writeBytes(c.name, c.bytes), &error, &reason).isNull()) << c.name;
+    EXPECT_LT(timer.elapsed(), 500) << c.name;
+    EXPECT_EQ(error.toStdString(), std::string("Unable to open picture: ") + c.name);
+    EXPECT_TRUE(reason.contains("more")) << reason.toStdString();
+  }
+  EXPECT_TRUE(PictureFiles::sizeCanBeOpened(5000, 5000));
+  EXPECT_TRUE(PictureFiles::sizeCanBeOpened(30000, 800));
+  EXPECT_FALSE(PictureFiles::sizeCanBeOpened(5001, 5000));
+  EXPECT_FALSE(PictureFiles::sizeCanBeOpened(30001, 10));
+}
+
+TEST_F(PictureFilesTest, OnlyRegularFilesAreOpened) {
+  const QString fifo = path("pipe.pic");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  // Opening a FIFO used to wait for a writer forever.
+  QString error, reason;
+  QElapsedTimer timer;
+  timer.start();
+  EXPECT_TRUE(PictureFiles::open(fifo, &error, &reason).isNull());
+  EXPECT_LT(timer.elapsed(), 2000);
+  EXPECT_EQ(error, "Unable to open picture: pipe.pic");
+  EXPECT_EQ(reason, "It is not a regular file.");
+  EXPECT_TRUE(PictureFiles::open("/dev/zero", &error, &reason).isNull());
+  EXPECT_EQ(reason, "It is not a regular file.");
+}
+
+TEST_F(PictureFilesTest, PictThatShrinksWhileReadGivesAMessageNotACrash) {
+  // The file used to be mapped: cutting it while it was decoded killed the
+  // program (SIGBUS). Now it is read into memory; a cut is a truncated file.
+  const QByteArray whole = PictureFiles::encodePict(variedPicture(1500, 1000));
+  const QString file = path("shrinking.pict");
+  std::atomic<bool> stop = false;
+  std::thread cutter([&] {
+    while (!stop) {
+      QFile out(file);
+      if (out.open(QIODevice::WriteOnly)) out.write(whole);
+      out.close();
+      ::truncate(QFile::encodeName(file).constData(), 600);
+    }
+  });
+  int opened = 0, refused = 0;
+  for (int i = 0; i < 150; ++i) {
+    QString error, reason;
+    const Picture picture = PictureFiles::open(file, &error, &reason);
+    picture.isNull() ? ++refused : ++opened;
+    if (picture.isNull()) EXPECT_TRUE(error.isEmpty() || error == "Unable to open picture: shrinking.pict");
+  }
+  stop = true;
+  cutter.join();
+  EXPECT_GT(opened + refused, 0);
+}
+
+TEST_F(PictureFilesTest, SaveOnAFullDiskKeepsTheOldFileAndSaysWhy) {
+  VOX_FULL_DISK(disk, 256 * 1024);
+  const QString file = disk.path("picture.pict");
+  const Picture old = variedPicture(30, 20);
+  QString error;
+  ASSERT_TRUE(PictureFiles::savePict(old, file, &error)) << error.toStdString();
+  const QByteArray before = readBytes(file);
+  disk.fill();
+  EXPECT_FALSE(PictureFiles::savePict(variedPicture(300, 200), file, &error));
+  EXPECT_EQ(error, "Unable to save picture: picture.pict (No space left on device)");
+  EXPECT_EQ(readBytes(file), before);
+  EXPECT_EQ(QDir(disk.path("")).entryList(QDir::Files | QDir::Hidden), QStringList({"filler", "picture.pict"}));
+}
+
+TEST_F(PictureFilesTest, SaveRefusesToReplaceAFifo) {
+  const QString fifo = path("pipe.pict");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  QString error;
+  EXPECT_FALSE(PictureFiles::savePict(variedPicture(3, 3), fifo, &error));
+  EXPECT_EQ(error, "Unable to save picture: pipe.pict (it is not a regular file)");
+  EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
 }

@@ -123,7 +123,8 @@ TEST(Resources, WithoutAResourceFileTheAccessorsRaiseAndStoreNothing) {
 }
 
 TEST(Resources, TextsComeBackByteForByte) {
-  const QByteArray bytes("CR\rLF\nCRLF\r\nbytes \xe9\xff\x80 and a NUL \0 too", 41);
+  static constexpr char kText[] = "CR\rLF\nCRLF\r\nbytes \xe9\xff\x80 and a NUL \0 too";
+  const QByteArray bytes(kText, sizeof(kText) - 1);  // the whole literal, its NUL inside too
   QTemporaryDir folder;
   writeFile(folder.filePath(QStringLiteral("text/176")), bytes);
   CountingFile file(folder.path());

@@ -9,6 +9,7 @@
 #include "shapes3d/ShapeModel.h"
 #include "shapes3d/Shapes3D.h"
 #include "ShapesTestFixture.h"
+#include "support/FullDisk.h"
 
 TEST_F(ShapePreviewTest, ConvertShowsTheTexturedCubeInThePictureWindowsPlace) {
   openDocument(240, 160);
@@ -356,4 +357,23 @@ TEST_F(ShapePreviewTest, LoadNewPictureSqueezesItIntoTheWellAndShowsItWholeOnThe
   Window1::chooseFacePictureFile = nullptr;
   EXPECT_EQ(messages, QStringList{"Error opening picture broken.bmp"});
   EXPECT_EQ(palette->p6SideCube[5], original);
+}
+
+TEST_F(ShapePreviewTest, Save3DMFOnAFullDiskKeepsTheOldFileAndSaysWhy) {
+  VOX_FULL_DISK(disk, 128 * 1024);
+  const QString path = disk.path("shape.3dmf");
+  Shapes3D::chooseSave3DMFFile = [&](const QString&) { return path; };
+  palette->RadioIndex = 6;
+  Module1::Stored3DMF = "3DMetafile ( 1 6 Normal tableofcontents0> )\r";
+  palette->_mnuSave3DMF_Action();
+  ASSERT_TRUE(messages.isEmpty());
+  disk.fill();
+  Module1::Stored3DMF = QString(200 * 1024, 'x');
+  palette->_mnuSave3DMF_Action();
+  Shapes3D::chooseSave3DMFFile = nullptr;
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_EQ(messages[0], "Unable to save the 3DMF file: No space left on device");
+  QFile kept(path);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "3DMetafile ( 1 6 Normal tableofcontents0> )\r");
 }

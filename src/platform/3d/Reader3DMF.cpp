@@ -77,6 +77,8 @@ struct GroupState {
   bool unlit = false;
 };
 
+bool isFinite(const Vector3D& v) { return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z); }
+
 QRgb colourFromUnit(double r, double g, double b) {
   auto channel = [](double v) {
     if (!(v > 0)) return 0;  // also NaN
@@ -208,7 +210,13 @@ private:
     return value;
   }
 
-  float real(const char* what) { return float(number(what)); }
+  // A number held as a float: 1e39 is a finite double but no finite float.
+  float real(const char* what) {
+    const float value = float(number(what));
+    if (!std::isfinite(value))
+      fail(QStringLiteral("a number in %1 is too large, at offset %2").arg(QLatin1String(what)).arg(offset()));
+    return value;
+  }
 
   quint32 unsignedNumber(const char* what) {
     const double value = number(what);
@@ -867,6 +875,10 @@ private:
     mesh->VertexPositions.resize(g.positions.size());
     for (size_t i = 0; i < g.positions.size(); ++i)
       mesh->VertexPositions[i] = transform ? state.transform.point(g.positions[i]) : g.positions[i];
+    // A transform can take finite points out of float range, and a degenerate
+    // one turns normals into NaN; neither may reach the renderer.
+    for (const Vector3D& p : mesh->VertexPositions)
+      if (!isFinite(p)) fail(QStringLiteral("a transform moves a point out of range"));
     mesh->Triangles = std::move(g.triangles);
 
     const size_t n = g.positions.size();
@@ -886,8 +898,11 @@ private:
     if (g.normals.size() == n) {
       mesh->HasVertexNormals = true;
       mesh->VertexNormals.resize(n);
-      for (size_t i = 0; i < n; ++i)
-        mesh->VertexNormals[i] = transform ? state.transform.normal(g.normals[i]) : g.normals[i];
+      for (size_t i = 0; i < n; ++i) {
+        Vector3D& normal = mesh->VertexNormals[i];
+        normal = transform ? state.transform.normal(g.normals[i]) : g.normals[i];
+        if (!isFinite(normal)) fail(QStringLiteral("a transform makes a normal out of range"));
+      }
     }
     if (g.uvs.size() == n) {
       mesh->HasVertexUVs = true;

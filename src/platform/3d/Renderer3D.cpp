@@ -59,6 +59,18 @@ struct Drawable {
   bool transparent;
 };
 
+// Every float-to-int conversion of the rasteriser goes through here: a value
+// outside int's range (a plane extrapolated far past a thin triangle, NaN
+// from a broken model) is undefined when converted as it is. NaN gives low.
+inline int clampedInt(double value, int low, int high) {
+  if (!(value > low)) return low;
+  if (value >= high) return high;
+  return int(value);
+}
+
+// A light factor in 16.16 fixed point, at most 64: channelTimes stays in int.
+inline int lightFactor(float factor) { return clampedInt(double(factor) * 65536.0 + 0.5, 0, 64 << 16); }
+
 inline int channelTimes(int channel, int factor) {
   const int value = (channel * factor + 32768) >> 16;
   return value > 255 ? 255 : value;
@@ -101,11 +113,8 @@ inline quint32 shadePixel(const FaceLook& look, float invZ, float uOverZ, float 
     if (v < float(iv)) --iv;
     u -= float(iu);
     v -= float(iv);
-    int tx = int(u * float(look.textureWidth));
-    int ty = int((1.0f - v) * float(look.textureHeight));
-    if (tx >= look.textureWidth) tx = look.textureWidth - 1;
-    if (ty >= look.textureHeight) ty = look.textureHeight - 1;
-    if (ty < 0) ty = 0;
+    const int tx = clampedInt(u * float(look.textureWidth), 0, look.textureWidth - 1);
+    const int ty = clampedInt((1.0f - v) * float(look.textureHeight), 0, look.textureHeight - 1);
     texel = look.texture[qsizetype(ty) * look.textureStride + tx];
     if constexpr (kBlend) {
       if (look.mask) alpha = alpha * (255 - look.mask[qsizetype(ty) * look.maskStride + tx]) / 255;
@@ -282,7 +291,7 @@ void Renderer3D::Impl::drawMesh(Frame& frame, const Element3D& camera, const Dra
   FaceLook look;
   look.id = id;
   look.lit = lit;
-  look.opacity = std::clamp(int(std::lround(material.Transparency * 256)), 0, 256);
+  look.opacity = clampedInt(std::round(material.Transparency * 256), 0, 256);
   if (textured) {
     const QImage& image = material.Texture.image();
     look.texture = reinterpret_cast<const quint32*>(image.constBits());
@@ -384,7 +393,7 @@ void Renderer3D::Impl::rasterTriangle(Frame& frame, const ScreenVertex& a, const
     }
     auto channel = [&](int index, int shift) {
       const float factor = look.lit ? frame.ambient[index] + frame.flood[index] * light : 1.0f;
-      return std::min(255, int(float((colour >> shift) & 255) * factor));
+      return clampedInt(float((colour >> shift) & 255) * factor, 0, 255);
     };
     const quint32 lit = 0xff000000u | quint32(channel(0, 16) << 16) | quint32(channel(1, 8) << 8) | quint32(channel(2, 0));
     drawLine(frame, a.x, a.y, b.x, b.y, lit, look.id);
@@ -419,9 +428,9 @@ void Renderer3D::Impl::rasterSpans(Frame& frame, const ScreenVertex& a, const Sc
   const double top = std::ceil(minY - 0.5), bottom = std::floor(maxY - 0.5);
   const double leftmost = std::ceil(minX - 0.5), rightmost = std::floor(maxX - 0.5);
   if (top > frame.y1 - 1 || bottom < frame.y0 || leftmost > frame.x1 - 1 || rightmost < frame.x0) return;
-  const int rowFirst = int(std::max(top, double(frame.y0))), rowLast = int(std::min(bottom, double(frame.y1 - 1)));
-  const int columnFirst = int(std::max(leftmost, double(frame.x0)));
-  const int columnLast = int(std::min(rightmost, double(frame.x1 - 1)));
+  const int rowFirst = clampedInt(top, frame.y0, frame.y1 - 1), rowLast = clampedInt(bottom, frame.y0, frame.y1 - 1);
+  const int columnFirst = clampedInt(leftmost, frame.x0, frame.x1 - 1);
+  const int columnLast = clampedInt(rightmost, frame.x0, frame.x1 - 1);
   if (rowFirst > rowLast || columnFirst > columnLast) return;
 
   // Edge functions scaled so that the inside is >= 0.
@@ -446,13 +455,13 @@ void Renderer3D::Impl::rasterSpans(Frame& frame, const ScreenVertex& a, const Sc
   else light.base = a.light;
 
   // Light as 16.16 factors per channel: factor = ambient + flood * light.
-  const float lightScale = 65536.0f;
   auto factorOf = [&](int channel, float l) {
-    return look.lit ? int((frame.ambient[channel] + frame.flood[channel] * l) * lightScale + 0.5f) : 65536;
+    return look.lit ? lightFactor(frame.ambient[channel] + frame.flood[channel] * l) : 65536;
   };
   const float lightDx = float(light.dx);
-  const int flatR = factorOf(0, float(light.base)), flatG = factorOf(1, float(light.base)),
-            flatB = factorOf(2, float(light.base));
+  // A flat face has one light; light.base is the plane at the origin, which
+  // lies far outside a thin triangle.
+  const int flatR = factorOf(0, a.light), flatG = factorOf(1, a.light), flatB = factorOf(2, a.light);
 
   const bool writeColour = frame.colour != nullptr;
   for (int y = rowFirst; y <= rowLast; ++y) {
@@ -470,7 +479,7 @@ void Renderer3D::Impl::rasterSpans(Frame& frame, const ScreenVertex& a, const Sc
       }
     }
     if (empty || left > right) continue;
-    const int first = int(left), last = int(right);
+    const int first = clampedInt(left, columnFirst, columnLast), last = clampedInt(right, columnFirst, columnLast);
     const double startX = first + 0.5;
     const float zStart = float(invZ.at(startX, centreY)), zStep = float(invZ.dx);
     float uStart = 0, uStep = 0, vStart = 0, vStep = 0;
@@ -544,11 +553,12 @@ void Renderer3D::Impl::drawLine(Frame& frame, double xa, double ya, double xb, d
     if (t0 > t1) return;
   }
   const double x0 = xa + dx * t0, y0 = ya + dy * t0, x1 = xa + dx * t1, y1 = ya + dy * t1;
-  const int steps = int(std::ceil(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0))));
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
+  const int steps = clampedInt(std::ceil(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0))), 0, 1 << 20);
   for (int i = 0; i <= steps; ++i) {
     const double s = steps ? double(i) / steps : 0;
-    const int x = std::clamp(int(std::lround(x0 + (x1 - x0) * s)), frame.x0, frame.x1 - 1);
-    const int y = std::clamp(int(std::lround(y0 + (y1 - y0) * s)), frame.y0, frame.y1 - 1);
+    const int x = clampedInt(std::round(x0 + (x1 - x0) * s), frame.x0, frame.x1 - 1);
+    const int y = clampedInt(std::round(y0 + (y1 - y0) * s), frame.y0, frame.y1 - 1);
     if (frame.colour) frame.colour[qsizetype(y) * frame.colourStride + x] = colour;
     if (frame.ids) frame.ids[qsizetype(y - frame.y0) * frame.bufferStride + (x - frame.x0)] = id;
   }

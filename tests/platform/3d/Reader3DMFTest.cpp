@@ -269,3 +269,27 @@ TEST(Reader3DMF, ReadsTheProgramsTemplates) {
     EXPECT_GT(letter.ComputeBounds(1).Radius, 0.0) << tag;
   }
 }
+
+TEST(Reader3DMF, NumbersThatAreNoFiniteFloatAreRefused) {
+  // Each number is a finite double; as a float, or after the transforms,
+  // it is infinity or NaN, which must never reach the renderer.
+  const char* cases[] = {
+      "Triangle ( 1e39 0 0 1 0 0 0 1 0 )",
+      "Triangle ( 0 0 0 1 0 0 0 -3.5e38 0 )",
+      "Container ( Triangle ( 0 0 0 1 0 0 0 1 0 ) Container ( VertexAttributeSetList ( 3 Exclude 0 "
+      "SurfaceUV ( 1e300 0 ) SurfaceUV ( 0 0 ) SurfaceUV ( 0 1 ) ) ) )",
+      "Container ( TriMesh ( 1 0 0 0 3 0 0 1 2 0 0 0 1 0 0 0 1 0 ) AttributeArray ( 3 0 2 0 0 0 0 1e39 0 0 1 0 0 1 ) )",
+      "Scale ( 1e30 ) Scale ( 1e30 ) Triangle ( 1 0 0 0 1 0 0 0 1 )",
+      "Translate ( 1e300 0 0 ) Triangle ( 0 0 0 1 0 0 0 1 0 )",
+      "Quaternion ( 1e39 0 0 0 ) Triangle ( 0 0 0 1 0 0 0 1 0 )",
+      "Matrix ( 1e200 0 0 0 0 1e200 0 0 0 0 1e200 0 0 0 0 1 ) Container ( "
+      "TriMesh ( 1 0 0 0 3 0 0 1 2 0 0 0 1e-200 0 0 0 1e-200 0 ) AttributeArray ( 3 0 2 0 0 0 0 1 0 0 1 0 0 1 ) )",
+  };
+  for (const char* text : cases) {
+    const Read3DMFResult result = read(text);
+    EXPECT_FALSE(result.shape) << text;
+    EXPECT_FALSE(result.error.isEmpty()) << text;
+  }
+  // Large but finite floats still read.
+  EXPECT_TRUE(read("Triangle ( 3e38 0 0 1 0 0 0 1 0 )").shape);
+}

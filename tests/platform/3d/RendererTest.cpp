@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "platform/3d/Ozi3DSpace.h"
 #include "support/TestSupport.h"
@@ -269,4 +270,46 @@ TEST(Renderer3D, FaceTurnedAwayFromTheFloodLightIsLitByAmbientOnly) {
   EXPECT_EQ(front, 255);
   EXPECT_LT(away, front);
   EXPECT_EQ(away, 51);  // ambient 20 alone
+}
+
+TEST(Renderer3D, ThinTrianglesAndBrokenNumbersDrawWithoutOverflow) {
+  // A thin triangle with vertex normals: the plane of its light, taken at
+  // the origin, lies far outside any int; converting it was undefined (the
+  // sanitizers catch it), and garbage factors made garbage colours.
+  Scene scene;
+  scene.view.setAmbientLight(20);
+  scene.view.setFloodLight(100);
+  const double d = Scene::unitDistance();
+  auto mesh = std::make_shared<Trimesh>();
+  mesh->VertexPositions = {Vector3D(-15, -0.001, -d), Vector3D(15, 0.001, -d), Vector3D(15, 0.0012, -d),
+                           Vector3D(-15, 0.3, -d), Vector3D(15, 0.6, -d)};
+  mesh->Triangles = {{0, 1, 2}, {0, 1, 3}, {1, 4, 3}};
+  mesh->HasVertexNormals = true;
+  mesh->VertexNormals = {Vector3D(0, 0, 1), Vector3D(-0.7, 0.7, 0.1), Vector3D(0.6, 0.6, 0.5),
+                         Vector3D(0.1, 0, 1), Vector3D(0, -1, 0.05)};
+  for (Vector3D& normal : mesh->VertexNormals) normal.Normalize();
+  mesh->Material.DiffuseColor = 0xffffff;
+  scene.view.Objects()->Append(mesh);
+  // NaN and infinity in a mesh made by hand, a see-through value of NaN.
+  auto broken = std::make_shared<Trimesh>();
+  const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+  broken->VertexPositions = {Vector3D::fromFloats(nan, 0, -10), Vector3D(1, 0, -10), Vector3D::fromFloats(0, inf, -10),
+                             Vector3D(-1, -1, -10), Vector3D(1, -1, -10), Vector3D(0, 1, -10)};
+  broken->Triangles = {{0, 1, 2}, {3, 4, 5}};
+  broken->HasVertexNormals = true;
+  broken->VertexNormals.assign(6, Vector3D::fromFloats(nan, inf, 0));
+  broken->Material.Transparency = nan;
+  scene.view.Objects()->Append(broken);
+  for (const bool wireframe : {false, true}) {
+    scene.view.setWireframe(wireframe);
+    const Picture picture = scene.view.GetPicture();
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const QRgb pixel = picture.row(y)[x];
+        ASSERT_EQ(qAlpha(pixel), 255) << x << "," << y;
+        if ((pixel & 0xffffff) != kSky) {
+          ASSERT_TRUE(qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel)) << x << "," << y;
+        }
+      }
+  }
 }
