@@ -39,8 +39,11 @@ void frmPictDisplay::pictUpdate() {
   backdrop_ = Module1::globalPicture;
   // A picture smaller than the minimum size shows in the top-left corner.
   resize(std::max(backdrop_.Width(), minimumWidth()), std::max(backdrop_.Height(), minimumHeight()));
+  // Left and Top are those of the content area, as the palette's are: the
+  // window frame (title bar) lies outside them.
   if (const Window1* palette = Window1::existing())
-    move(palette->Left() + palette->Width() + 5, palette->Top() + 10);
+    move(palette->Left() + palette->Width() + 5 - (geometry().x() - x()),
+         palette->Top() + 10 - (geometry().y() - y()));
   update();
 }
 

@@ -85,7 +85,7 @@ QHash<QString, bool> compute(const State& s) {
       on["mnuRestoreSelection"] = s.haveSavedSelection;
       on["mnuRestoreLast"] = s.haveLastSelection;
       on["mnuCrop"] = s.didDrag;
-      on["mnuImageSize"] = s.document;
+      on["mnuImageSize"] = s.document && !s.zoomedIn;
       on["mnuZoom"] = s.document;
       on["mnuCopy"] = s.didDrag;
       on["mnuZoomIn"] = s.document && !s.zoomedIn;

@@ -9,6 +9,7 @@
 //   src/shapes3d/  3D shapes and the six-sided cube
 //   src/deform/    the deform editor's Convert step
 //   src/flag/      the animated flag's page and Convert step
+//   src/tools3d/   the 3DMF viewer and swappers' commands
 
 #include <QCheckBox>
 #include <QColor>
@@ -261,6 +262,11 @@ public:
   void _mnuShowSamplesFolder_Action();
   void _mnuOpenHelpPDF_Action();
   void _mnuHelp_Action();
+  // The picture dialogs, shown modally (src/dialogs/Window1Dialogs.cpp) and
+  // the iPhoto import (src/iphoto/Window1iPhoto.cpp).
+  Q_INVOKABLE void _mnuImageSize_Action();
+  Q_INVOKABLE void _mnuPrefs_Action();
+  Q_INVOKABLE void _mnuiPhoto_Action();
   // Opens the help page of Module1::HelpIndex (-1 index, else an effect code).
   void LaunchHelp();
   // The page of a help topic (-1 the index page, else an effect code).
@@ -471,6 +477,14 @@ public:
   void PushButton20_Action();
   void PushButton21_Action();
   void PushButton26_Action();
+
+  // ---- 3DMF tools (src/tools3d/Window1Tools3D.cpp) -------------------------
+  // Points the 3D Shapes page's "3DMF Viewer" button at the viewer (run by
+  // the palette's constructor).
+  void bindTools3DHandlers();
+  Q_INVOKABLE void _mnu3DMFView_Action();
+  Q_INVOKABLE void _mnuTextureSwap_Action();
+  Q_INVOKABLE void _mnu3DMFColorSwap_Action();
 
 protected:
   explicit Window1(QWidget* parent = nullptr);

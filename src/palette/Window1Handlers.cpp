@@ -17,4 +17,5 @@ void Window1::bindHandlers() {
   bindStereogramPageHandlers();
   bindConvertHandlers();
   bindGelPageHandlers();
+  bindTools3DHandlers();
 }

@@ -194,6 +194,8 @@ TEST(MenuEnabling, ZoomInAndOutSwapWhenZoomed) {
   EXPECT_FALSE(enabled["mnuZoomIn"]);
   EXPECT_TRUE(enabled["mnuZoomOut"]);
   EXPECT_TRUE(enabled["mnuZoom"]);
+  // Image Size would scale the doubled view, which Zoom Out then discards.
+  EXPECT_FALSE(enabled["mnuImageSize"]);
 }
 
 TEST(MenuEnabling, DisabledUndoAndRevertStayOffInEveryState) {

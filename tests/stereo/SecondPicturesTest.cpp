@@ -114,8 +114,8 @@ TEST_F(SecondPictures, DepthMapOfAnySizeGetsAClampedThumbnailAndAFullSizeView) {
   ASSERT_NE(display, nullptr);
   EXPECT_EQ(display->Backdrop().size(), QSize(2000, 30));
   EXPECT_EQ(display->width(), 2000);
-  EXPECT_EQ(display->x(), palette->Left() + palette->Width() + 5);
-  EXPECT_EQ(display->y(), palette->Top() + 10);
+  EXPECT_EQ(display->geometry().x(), palette->Left() + palette->Width() + 5);
+  EXPECT_EQ(display->geometry().y(), palette->Top() + 10);
 
   // Clearing the second frame closes the view too, and leaves the map alone.
   palette->PushButton6_Action();

@@ -1,0 +1,343 @@
+#include "iphoto/frmiPhoto.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QStyledItemDelegate>
+#include <cmath>
+
+#include "app/FileTypes.h"
+#include "app/Module1.h"
+#include "iphoto/AlbumIndex.h"
+#include "palette/Window1.h"
+#include "platform/PictureFiles.h"
+#include "platform/widgets/Fonts.h"
+
+namespace {
+
+frmiPhoto* theWindow = nullptr;
+
+constexpr int kWidth = 494, kHeight = 376;
+
+// The rows of both lists: a light vertical gradient with a bevelled edge
+// (dark bottom and right, light top and left; the light lines win the
+// corners). Kept per row height, since every row of a list shares it.
+const QImage& rowBackground(QSize size) {
+  static QImage cached;
+  if (cached.size() == size) return cached;
+  cached = QImage(size, QImage::Format_RGB32);
+  const int w = size.width(), h = size.height();
+  const QColor top(0xFD, 0xFE, 0xFF), bottom(0xE6, 0xE7, 0xE8);
+  QPainter painter(&cached);
+  for (int y = h; y >= 0; --y) {
+    const double share = h > 0 ? double(y) / h : 0.0;
+    auto channel = [share](int t, int b) { return int(std::lround(t * (1 - share) + b * share)); };
+    painter.setPen(QColor(channel(top.red(), bottom.red()), channel(top.green(), bottom.green()),
+                          channel(top.blue(), bottom.blue())));
+    painter.drawLine(0, y, w, y);
+  }
+  painter.setPen(QColor(0x99, 0x99, 0x99));
+  painter.drawLine(0, h - 1, w, h - 1);
+  painter.drawLine(w - 1, 0, w - 1, h);
+  painter.setPen(QColor(0xF0, 0xF0, 0xF0));
+  painter.drawLine(0, 0, w, 0);
+  painter.drawLine(0, 0, 0, h);
+  return cached;
+}
+
+// Paints the rows of both lists; the picture list's rows show their
+// thumbnail when one can be made, else the picture's path and why.
+class RowPainter : public QStyledItemDelegate {
+public:
+  RowPainter(frmiPhoto* window, bool pictures) : QStyledItemDelegate(window), window_(window), pictures_(pictures) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    painter->drawImage(option.rect.topLeft(), rowBackground(option.rect.size()));
+    if (pictures_) {
+      const int row = index.row();
+      if (row >= 0 && row < window_->pictureRows.size()) {
+        const ImageClass& picture = window_->iPhoto.Pictures[window_->pictureRows[row]];
+        const ThumbnailCache::Entry& entry = window_->myThumbP.at(row, picture.ImagePath);
+        if (entry.state == ThumbnailCache::State::Made) {
+          if (option.state & QStyle::State_Selected)
+            painter->fillRect(option.rect, option.palette.highlight());
+          painter->drawImage(option.rect.topLeft() + QPoint(0, 3), entry.thumbnail.image());
+          return;
+        }
+      }
+    }
+    QStyledItemDelegate::paint(painter, option, index);
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return QSize(QStyledItemDelegate::sizeHint(option, index).width(), pictures_ ? 136 : 20);
+  }
+
+private:
+  frmiPhoto* window_;
+  bool pictures_;
+};
+
+}  // namespace
+
+struct frmiPhoto::Load {
+  iPhotoClass model;
+  QString error;
+  std::atomic<bool> stop{false};
+  std::atomic<int> percent{0};
+};
+
+frmiPhoto* frmiPhoto::instance() {
+  if (!theWindow) theWindow = new frmiPhoto();
+  return theWindow;
+}
+
+frmiPhoto* frmiPhoto::existing() { return theWindow; }
+
+frmiPhoto::frmiPhoto() : QDialog(Window1::existing()) {
+  setObjectName("frmiPhoto");
+  setWindowTitle("iPhoto Import");
+  setModal(true);
+  resize(kWidth, kHeight);
+  setMinimumSize(kWidth, 240);
+  setMaximumSize(kWidth, 32000);
+  createControls();
+  Event_Open();
+}
+
+frmiPhoto::~frmiPhoto() {
+  stopLoading();
+  if (theWindow == this) theWindow = nullptr;
+}
+
+void frmiPhoto::createControls() {
+  const QFont small = Widgets::systemFont(11);
+  GroupBox1 = new QGroupBox("Photo Albums", this);
+  GroupBox1->setGeometry(20, 14, 252, 316);
+  GroupBox1->setFont(small);
+  GroupBox1->setEnabled(false);
+  ListBox1 = new QListWidget(GroupBox1);
+  ListBox1->setGeometry(36 - 20, 41 - 14, 221, 276);
+  ListBox1->setFont(Widgets::systemFont(0));
+  ListBox1->setUniformItemSizes(true);
+  ListBox1->setItemDelegate(new RowPainter(this, false));
+
+  GroupBox2 = new QGroupBox("Pictures", this);
+  GroupBox2->setGeometry(284, 14, 190, 316);
+  GroupBox2->setFont(small);
+  GroupBox2->setEnabled(false);
+  ListBox2 = new QListWidget(GroupBox2);
+  ListBox2->setGeometry(300 - 284, 43 - 14, 156, 276);
+  ListBox2->setFont(Widgets::systemFont(0));
+  ListBox2->setUniformItemSizes(true);
+  ListBox2->setTextElideMode(Qt::ElideMiddle);
+  ListBox2->setWordWrap(true);
+  ListBox2->setItemDelegate(new RowPainter(this, true));
+  ListBox2->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+  PushButton1 = new QPushButton("Cancel", this);
+  PushButton1->setGeometry(20, 342, 80, 20);
+  PushButton1->setFont(small);
+  PushButton2 = new QPushButton("Open", this);
+  PushButton2->setGeometry(394, 342, 80, 20);
+  PushButton2->setFont(small);
+  PushButton2->setEnabled(false);
+  PushButton2->setDefault(true);
+  ProgressBar1 = new Widgets::ProgressBar(this);
+  ProgressBar1->setGeometry(112, 342, 270, 20);
+  ProgressBar1->setMaximum(100);
+  ProgressBar1->setValue(0);
+
+  Timer1 = new QTimer(this);
+  Timer1->setSingleShot(true);
+  Timer1->setInterval(1);
+  progressPoll_ = new QTimer(this);
+  progressPoll_->setInterval(50);
+
+  connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1_Change(); });
+  connect(ListBox2, &QListWidget::itemSelectionChanged, this, [this] { ListBox2_Change(); });
+  connect(ListBox2, &QListWidget::itemDoubleClicked, this, [this] {
+    if (PushButton2->isEnabled()) PushButton2_Action();
+  });
+  connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
+  connect(PushButton2, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
+  connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Action(); });
+  connect(progressPoll_, &QTimer::timeout, this, [this] {
+    if (load_) ProgressBar1->setValue(load_->percent.load());
+  });
+}
+
+void frmiPhoto::Event_Open() { Timer1->start(); }
+
+void frmiPhoto::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  // The groups and lists keep their top and their distance from the bottom;
+  // the buttons and the bar keep their distance from the bottom.
+  const int grow = height() - kHeight;
+  GroupBox1->resize(252, 316 + grow);
+  GroupBox2->resize(190, 316 + grow);
+  ListBox1->resize(221, 276 + grow);
+  ListBox2->resize(156, 276 + grow);
+  for (QWidget* bottom : {static_cast<QWidget*>(PushButton1), static_cast<QWidget*>(PushButton2),
+                          static_cast<QWidget*>(ProgressBar1)})
+    bottom->move(bottom->x(), 342 + grow);
+}
+
+void frmiPhoto::MsgBox(const QString& text) {
+  if (msgBoxHook) {
+    msgBoxHook(text);
+    return;
+  }
+  QMessageBox::information(this, windowTitle(), text);
+}
+
+void frmiPhoto::Timer1_Action() {
+  const QString usual = indexPath.isEmpty() ? AlbumIndex::defaultIndexPath() : indexPath;
+  ProgressBar1->setValue(5);
+  ProgressBar1->Refresh();
+  if (!usual.isEmpty() && QFileInfo::exists(usual)) {
+    startLoading(usual, true);
+    return;
+  }
+  Module1::ShowMessageBox(
+      "Unable to automatically find iPhoto library, please locate the file named AlbumData.xml manually. It "
+      "should be located in your iPhoto Library folder.",
+      3);
+  if (closed_) return;
+  const QString chosen = chooseIndexFile ? chooseIndexFile()
+                                         : QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                                        "XML (*" + FileTypes::XML().extension + ")");
+  if (closed_) return;
+  if (chosen.isEmpty()) {
+    Module1::ShowMessageBox("Unable to open iPhoto library", 2);
+    return;
+  }
+  startLoading(chosen, false);
+}
+
+void frmiPhoto::startLoading(const QString& path, bool automatic) {
+  load_ = std::make_unique<Load>();
+  Load* load = load_.get();
+  if (automatic) load->percent = 100;
+  loader_ = QThread::create([load, path] {
+    AlbumIndex::Options options;
+    options.stop = &load->stop;
+    options.progress = [load](int percent) { load->percent.store(percent); };
+    load->error = AlbumIndex::load(path, load->model, options);
+  });
+  connect(loader_, &QThread::finished, this, [this] { loadFinished(); });
+  ProgressBar1->setValue(0);
+  progressPoll_->start();
+  loader_->start();
+}
+
+void frmiPhoto::stopLoading() {
+  if (!loader_) return;
+  load_->stop = true;
+  loader_->wait();
+  delete loader_;
+  loader_ = nullptr;
+  progressPoll_->stop();
+}
+
+void frmiPhoto::loadFinished() {
+  if (!loader_) return;
+  loader_->wait();
+  delete loader_;
+  loader_ = nullptr;
+  progressPoll_->stop();
+  iPhoto = std::move(load_->model);
+  const QString error = load_->error;
+  load_.reset();
+
+  QStringList names;
+  names.reserve(iPhoto.Albums.size());
+  for (const AlbumClass& album : iPhoto.Albums) names << album.Name;
+  ListBox1->addItems(names);
+  // What was read before an error stays and can be browsed.
+  if (!error.isEmpty())
+    MsgBox("Error Opening iPhoto Library. - " + error);
+  else
+    ProgressBar1->hide();
+  GroupBox1->setEnabled(true);
+  GroupBox2->setEnabled(true);
+}
+
+void frmiPhoto::ListBox1_Change() {
+  myThumbP.clear();
+  pictureRows.clear();
+  ListBox2->clear();
+  PushButton2->setEnabled(false);
+  const int album = ListBox1->currentRow();
+  if (album < 0 || album >= iPhoto.Albums.size() || !ListBox1->currentItem()->isSelected()) return;
+  pictureRows = iPhoto.picturesOf(album);
+  QStringList paths;
+  paths.reserve(pictureRows.size());
+  for (int picture : pictureRows) {
+    paths << iPhoto.Pictures[picture].ImagePath;
+    myThumbP.append();
+  }
+  ListBox2->addItems(paths);
+}
+
+void frmiPhoto::ListBox2_Change() {
+  const int row = ListBox2->currentRow();
+  const bool selected = row >= 0 && row < pictureRows.size() && ListBox2->currentItem()->isSelected();
+  if (!selected) {
+    PushButton2->setEnabled(false);
+    return;
+  }
+  // A picture whose thumbnail cannot be made cannot be opened either; the
+  // row then shows why.
+  const ThumbnailCache::Entry& entry = myThumbP.at(row, iPhoto.Pictures[pictureRows[row]].ImagePath);
+  if (entry.state == ThumbnailCache::State::Failed)
+    ListBox2->currentItem()->setText(iPhoto.Pictures[pictureRows[row]].ImagePath + "\n" + entry.why);
+  PushButton2->setEnabled(entry.state == ThumbnailCache::State::Made);
+}
+
+void frmiPhoto::PushButton1_Action() { reject(); }
+
+void frmiPhoto::PushButton2_Action() {
+  const int row = ListBox2->currentRow();
+  if (row < 0 || row >= pictureRows.size() || !ListBox2->currentItem()->isSelected()) return;
+  const QString path = iPhoto.Pictures[pictureRows[row]].ImagePath;
+  if (!Thumbnails::checkPath(path).isEmpty()) {
+    Module1::ShowMessageBox("Error importing from iPhoto.", 2);
+    return;
+  }
+  // Read before the window goes, so a picture that will not open says so
+  // and leaves the user where they were.
+  QString error;
+  const Picture picture = PictureFiles::open(path, &error);
+  if (picture.isNull()) {
+    Module1::ShowMessageBox(error, 2);
+    return;
+  }
+  hide();
+  Window1* palette = Window1::instance();
+  palette->activateWindow();
+  palette->OpenedPict = false;
+  palette->CreateThisPicture(picture);
+  accept();
+}
+
+void frmiPhoto::ShowModal() {
+  if (modalHook) {
+    modalHook(this);
+    if (!closed_) reject();
+    return;
+  }
+  exec();
+}
+
+void frmiPhoto::done(int result) {
+  if (closed_) return;
+  closed_ = true;
+  stopLoading();
+  Timer1->stop();
+  QDialog::done(result);
+  if (theWindow == this) theWindow = nullptr;
+  deleteLater();
+}

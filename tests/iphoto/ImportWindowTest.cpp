@@ -1,0 +1,252 @@
+// The import window through the palette's menu, as a user would drive it.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/Module1.h"
+#include "app/iniClass.h"
+#include "iphoto/frmiPhoto.h"
+#include "palette/MenuBar.h"
+#include "palette/Window1.h"
+#include "picture/Dialog1.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class ImportWindow : public testing::Test {
+protected:
+  void SetUp() override {
+    Module1::Optimize = 1;
+    Module1::messageBoxHook = [this](const QString& message, int icon) { messages << message, icons << icon; };
+    frmiPhoto::msgBoxHook = [this](const QString& message) { plainMessages << message; };
+    Module1::myINI = new iniClass(folder.filePath("Voxtrope.ini"));
+    palette = Window1::instance();
+    palette->show();
+  }
+  void TearDown() override {
+    frmiPhoto::modalHook = nullptr;
+    frmiPhoto::chooseIndexFile = nullptr;
+    frmiPhoto::msgBoxHook = nullptr;
+    frmiPhoto::indexPath.clear();
+    Module1::messageBoxHook = nullptr;
+    Dialog1::savePromptHook = [] { return Dialog1::SaveAnswer::DontSave; };
+    if (Dialog1* view = Dialog1::existing()) view->Close();
+    Dialog1::savePromptHook = nullptr;
+    delete Module1::myINI;
+    Module1::myINI = nullptr;
+  }
+
+  QString picture(const QString& name, QSize size, QRgb colour) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = folder.filePath(name);
+    EXPECT_TRUE(image.save(path));
+    return path;
+  }
+
+  // An index with "Trip" (a JPEG, a BMP, a relative path and a text file
+  // named like a picture) and an empty album.
+  QString library() {
+    const QString jpeg = picture("sea.jpg", {320, 200}, qRgb(20, 40, 200));
+    const QString bmp = picture("sand.bmp", {64, 48}, qRgb(230, 200, 120));
+    QFile notes(folder.filePath("notes.jpg"));
+    EXPECT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not a picture");
+    notes.close();
+    auto entry = [](int key, const QString& path) {
+      return QString("<key>%1</key><dict><key>ImagePath</key><string>%2</string>"
+                     "<key>ThumbPath</key><string>%2</string></dict>")
+          .arg(key)
+          .arg(path);
+    };
+    const QString text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                         "<key>List of Albums</key><array>"
+                         "<dict><key>AlbumName</key><string>Trip</string><key>KeyList</key><array>"
+                         "<string>1</string><string>2</string><string>3</string><string>4</string></array></dict>"
+                         "<dict><key>AlbumName</key><string>Nothing Yet</string><key>KeyList</key><array/></dict>"
+                         "</array><key>Master Image List</key><dict>" +
+                         entry(1, jpeg) + entry(2, bmp) + entry(3, "Pictures/sea.jpg") + entry(4, notes.fileName()) +
+                         "</dict></dict></plist>";
+    const QString path = folder.filePath("iPhoto Library/AlbumData.xml");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile index(path);
+    EXPECT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write(text.toUtf8());
+    return path;
+  }
+
+  static bool loaded(frmiPhoto* window) {
+    return TestSupport::waitUntil([window] { return window->GroupBox1->isEnabled(); }, 10000);
+  }
+  static void chooseRow(QListWidget* list, int row) {
+    list->setCurrentRow(row);
+    list->scrollToItem(list->item(row));
+    // The list lays its rows out from the event loop, then paints them.
+    QApplication::processEvents();
+    list->viewport()->repaint();
+  }
+
+  QTemporaryDir folder;
+  Window1* palette = nullptr;
+  QStringList messages, plainMessages;
+  QList<int> icons;
+};
+
+TEST_F(ImportWindow, ListsAlbumsShowsThumbnailsAndOpensTheChosenPicture) {
+  frmiPhoto::indexPath = library();
+  bool ran = false;
+  frmiPhoto::modalHook = [&](frmiPhoto* window) {
+    ran = true;
+    EXPECT_TRUE(window->isModal());
+    EXPECT_FALSE(window->GroupBox2->isEnabled());
+    EXPECT_FALSE(window->PushButton2->isEnabled());
+    window->show();
+    ASSERT_TRUE(loaded(window));
+    EXPECT_TRUE(plainMessages.isEmpty()) << plainMessages.join('\n').toStdString();
+    EXPECT_FALSE(window->ProgressBar1->isVisible());
+    ASSERT_EQ(window->ListBox1->count(), 2);
+    EXPECT_EQ(window->ListBox1->item(0)->text(), "Trip");
+    EXPECT_EQ(window->ListBox1->item(1)->text(), "Nothing Yet");
+
+    chooseRow(window->ListBox1, 1);
+    EXPECT_EQ(window->ListBox2->count(), 0);
+    EXPECT_TRUE(window->GroupBox2->isEnabled());
+
+    chooseRow(window->ListBox1, 0);
+    ASSERT_EQ(window->ListBox2->count(), 4);
+    EXPECT_EQ(window->myThumbP.size(), 4);
+    // Painting made the visible rows' thumbnails, squeezed to 128 x 128.
+    const ThumbnailCache::Entry* first = window->myThumbP.peek(0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->state, ThumbnailCache::State::Made);
+    EXPECT_EQ(first->thumbnail.size(), QSize(128, 128));
+    const int decodes = window->myThumbP.decodes;
+    window->ListBox2->viewport()->repaint();
+    EXPECT_EQ(window->myThumbP.decodes, decodes) << "a thumbnail is made once";
+
+    // The relative path and the text file show why and cannot be opened.
+    for (int row : {2, 3}) {
+      chooseRow(window->ListBox2, row);
+      EXPECT_FALSE(window->PushButton2->isEnabled()) << row;
+      EXPECT_TRUE(window->ListBox2->item(row)->text().contains('\n')) << row;
+    }
+    EXPECT_TRUE(window->ListBox2->item(2)->text().endsWith("is not an absolute path."));
+
+    chooseRow(window->ListBox2, 1);
+    ASSERT_TRUE(window->PushButton2->isEnabled());
+    QTest::mouseClick(window->PushButton2, Qt::LeftButton);
+  };
+  QAction* item = palette->MainMenu()->item("mnuiPhoto");
+  ASSERT_TRUE(item->isVisible());
+  item->trigger();
+  ASSERT_TRUE(ran);
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+  EXPECT_EQ(frmiPhoto::existing(), nullptr);
+  ASSERT_TRUE(palette->OpenedPict);
+  EXPECT_EQ(palette->OPict.size(), QSize(64, 48));
+  EXPECT_EQ(palette->OPict.row(0)[0], qRgb(230, 200, 120));
+  EXPECT_NE(Dialog1::existing(), nullptr);
+}
+
+TEST_F(ImportWindow, APictureThatWillNotOpenSaysSoAndTheWindowStays) {
+  frmiPhoto::indexPath = library();
+  frmiPhoto* window = frmiPhoto::instance();
+  window->show();
+  ASSERT_TRUE(loaded(window));
+  chooseRow(window->ListBox1, 0);
+  // Forced past the disabled Open button: the window checks again.
+  window->ListBox2->setCurrentRow(2);
+  window->PushButton2_Action();
+  EXPECT_EQ(messages, QStringList({"Error importing from iPhoto."}));
+  window->ListBox2->setCurrentRow(3);
+  window->PushButton2_Action();
+  ASSERT_EQ(messages.size(), 2);
+  EXPECT_EQ(messages[1], "Unable to open picture: notes.jpg");
+  EXPECT_EQ(frmiPhoto::existing(), window);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(palette->OpenedPict);
+  window->PushButton1_Action();
+  QApplication::processEvents();
+  EXPECT_EQ(frmiPhoto::existing(), nullptr);
+}
+
+TEST_F(ImportWindow, ABrokenIndexIsReportedAndWhatWasReadCanBeBrowsed) {
+  const QString path = folder.filePath("AlbumData.xml");
+  QFile index(path);
+  ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+  index.write("<plist><dict><key>List of Albums</key><array>"
+              "<dict><key>AlbumName</key><string>Kept</string></dict><dict></array>");
+  index.close();
+  frmiPhoto::indexPath = path;
+  frmiPhoto* window = frmiPhoto::instance();
+  ASSERT_TRUE(loaded(window));
+  ASSERT_EQ(plainMessages.size(), 1);
+  EXPECT_TRUE(plainMessages[0].startsWith("Error Opening iPhoto Library. - The album index is not well-formed XML"))
+      << plainMessages[0].toStdString();
+  ASSERT_EQ(window->ListBox1->count(), 1);
+  EXPECT_EQ(window->ListBox1->item(0)->text(), "Kept");
+  EXPECT_TRUE(window->GroupBox2->isEnabled());
+  window->PushButton1_Action();
+}
+
+TEST_F(ImportWindow, AnIndexNotFoundIsAskedForAndCancellingSaysSo) {
+  frmiPhoto::indexPath = folder.filePath("missing/AlbumData.xml");
+  int asked = 0;
+  frmiPhoto::chooseIndexFile = [&asked] {
+    ++asked;
+    return QString();
+  };
+  frmiPhoto* window = frmiPhoto::instance();
+  ASSERT_TRUE(TestSupport::waitUntil([&] { return messages.size() == 2; }, 5000));
+  EXPECT_TRUE(messages[0].startsWith("Unable to automatically find iPhoto library, please locate the file named "
+                                     "AlbumData.xml manually."));
+  EXPECT_EQ(messages[1], "Unable to open iPhoto library");
+  EXPECT_EQ(icons, QList<int>({3, 2}));
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(window->GroupBox1->isEnabled());
+  EXPECT_EQ(window->ProgressBar1->value(), 5);
+
+  // A chosen file is read like the usual one.
+  delete window;
+  messages.clear();
+  const QString chosen = library();
+  frmiPhoto::chooseIndexFile = [&chosen] { return chosen; };
+  window = frmiPhoto::instance();
+  ASSERT_TRUE(loaded(window));
+  EXPECT_EQ(window->ListBox1->count(), 2);
+  window->PushButton1_Action();
+}
+
+TEST_F(ImportWindow, ClosingTheWindowDuringTheLoadStopsTheLoader) {
+  const QString path = folder.filePath("AlbumData.xml");
+  QFile index(path);
+  ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+  index.write("<plist><dict><key>Master Image List</key><dict>");
+  for (int key = 0; key < 200000; ++key)
+    index.write("<key>" + QByteArray::number(key) +
+                "</key><dict><key>ImagePath</key><string>/a/b.jpg</string><key>ThumbPath</key><string>t</string>"
+                "</dict>");
+  index.write("</dict></dict></plist>");
+  index.close();
+  frmiPhoto::indexPath = path;
+  frmiPhoto* window = frmiPhoto::instance();
+  window->show();
+  ASSERT_TRUE(TestSupport::waitUntil([window] { return window->loading(); }, 5000));
+  QElapsedTimer clock;
+  clock.start();
+  QTest::mouseClick(window->PushButton1, Qt::LeftButton);
+  EXPECT_FALSE(window->loading());
+  EXPECT_LT(clock.elapsed(), 500);
+  QApplication::processEvents();
+  EXPECT_EQ(frmiPhoto::existing(), nullptr);
+  EXPECT_TRUE(plainMessages.isEmpty());
+}
+
+}  // namespace

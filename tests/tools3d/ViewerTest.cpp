@@ -1,0 +1,375 @@
+// The 3DMF viewer: its start state, held keys, sway and logo box, the light
+// arrows, every menu command, and the hand-offs to and from the palette and
+// the 3D shape window.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "ToolsTestSupport.h"
+#include "app/Module1.h"
+#include "app/iniClass.h"
+#include "palette/MenuBar.h"
+#include "palette/Window1.h"
+#include "picture/Dialog1.h"
+#include "platform/KeyState.h"
+#include "platform/PictureFiles.h"
+#include "shapes3d/frm3DShape.h"
+#include "tools3d/tdViewer.h"
+
+using namespace ToolsTest;
+
+namespace {
+
+class ViewerTest : public testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder.isValid());
+    Module1::Optimize = 1;
+    Module1::messageBoxHook = [this](const QString& message, int icon) {
+      messages << message;
+      icons << icon;
+    };
+    tdViewer::activeHook = [this] { return active; };
+  }
+  void TearDown() override {
+    Module1::messageBoxHook = nullptr;
+    tdViewer::activeHook = nullptr;
+    tdViewer::chooseOpenFile = nullptr;
+    tdViewer::chooseSaveFile = nullptr;
+    tdViewer::chooseColorHook = nullptr;
+    KeyState::releaseAll();
+    delete tdViewer::existing();
+    Module1::UseStored3DMF = false;
+  }
+
+  tdViewer* open() {
+    tdViewer::Show();
+    tdViewer* viewer = tdViewer::existing();
+    // The tests tick the timers themselves.
+    viewer->Timer1->stop();
+    viewer->Timer2->stop();
+    viewer->Timer3->stop();
+    return viewer;
+  }
+
+  static bool checked(tdViewer* viewer, const char* item) { return viewer->menu->item(item)->isChecked(); }
+  static bool enabled(tdViewer* viewer, const char* item) {
+    viewer->Event_EnableMenuItems();
+    return viewer->menu->item(item)->isEnabled();
+  }
+  static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+  QTemporaryDir folder;
+  QStringList messages;
+  QList<int> icons;
+  bool active = true;
+};
+
+}  // namespace
+
+TEST_F(ViewerTest, StartState) {
+  tdViewer* viewer = open();
+  EXPECT_EQ(viewer->windowTitle(), "3DMF Viewer");
+  EXPECT_EQ(viewer->centralWidget()->size(), QSize(600, 500));
+  EXPECT_EQ(viewer->view->geometry(), QRect(5, 40, 590, 452));
+  EXPECT_EQ(viewer->st3->Text(), "80");
+  EXPECT_EQ(viewer->StaticText4->Text(), "90");
+  EXPECT_EQ(viewer->view->AmbientLight(), 80);
+  EXPECT_EQ(viewer->view->FloodLight(), 90);
+  EXPECT_EQ(viewer->StaticText2->Text(), "Ambient");
+  EXPECT_EQ(viewer->StaticText3->Text(), "Flood");
+  EXPECT_FLOAT_EQ(viewer->view->Camera()->Position.Z, 600.0f);
+  EXPECT_EQ(viewer->view->SkyColor(), 0xC8C8FFu);
+  EXPECT_TRUE(checked(viewer, "OptionsToggleAutoRotate"));
+  EXPECT_TRUE(checked(viewer, "mnuIncSize"));
+  EXPECT_FALSE(enabled(viewer, "mnuSetBackgroundColor"));
+  // The sky, the empty model and the logo box.
+  EXPECT_EQ(viewer->view->Objects()->Count(), 3);
+  EXPECT_EQ(viewer->ob->ShapeCount(), 0);
+  EXPECT_EQ(viewer->ob2->ShapeCount(), 1);
+  EXPECT_GT(viewer->clouds2->ComputeBounds(1).Radius, 0);
+  EXPECT_GT(viewer->ob2->ComputeBounds(1).Radius, 0);
+  EXPECT_EQ(viewer->ob2->Scale(), 2.0);
+  EXPECT_FALSE(Module1::UseStored3DMF);
+
+  // Resizing keeps the light controls at the right edge and grows the view.
+  viewer->resize(viewer->width() + 100, viewer->height() + 50);
+  EXPECT_EQ(viewer->view->size(), QSize(690, 502));
+  EXPECT_EQ(viewer->LittleArrows1->x(), 635);
+
+  // A second Show brings the same window forward.
+  tdViewer::Show();
+  EXPECT_EQ(tdViewer::existing(), viewer);
+}
+
+TEST_F(ViewerTest, HeldKeysMoveAndTurnTheModelOnlyWhileTheViewerIsActive) {
+  tdViewer* viewer = open();
+  KeyState::setHeld(Qt::Key_Up, true);
+  for (int tick = 0; tick < 10; ++tick) viewer->Timer1_Action();
+  EXPECT_FLOAT_EQ(viewer->ob->Position.Y, 50.0f);
+  viewer->_mnuIncSize_Action();
+  EXPECT_FALSE(checked(viewer, "mnuIncSize"));
+  for (int tick = 0; tick < 10; ++tick) viewer->Timer1_Action();
+  EXPECT_FLOAT_EQ(viewer->ob->Position.Y, 55.0f);
+  KeyState::setHeld(Qt::Key_Up, false);
+
+  active = false;
+  KeyState::setHeld(Qt::Key_Left, true);
+  viewer->Timer1_Action();
+  EXPECT_FLOAT_EQ(viewer->ob->Position.X, 0.0f) << "keys held for another window";
+  active = true;
+  viewer->Timer1_Action();
+  EXPECT_FLOAT_EQ(viewer->ob->Position.X, -0.5f);
+  KeyState::setHeld(Qt::Key_Left, false);
+
+  KeyState::setHeld(Qt::Key_Q, true);
+  KeyState::setHeld(Qt::Key_W, true);
+  viewer->Timer1_Action();
+  EXPECT_NEAR(viewer->ob->Orientation.W, 1.0, 1e-6) << "Q and W cancel out";
+  KeyState::releaseAll();
+  KeyState::setHeld(Qt::Key_Z, true);
+  viewer->Timer1_Action();
+  EXPECT_NEAR(viewer->ob->Orientation.Y, std::sin(-0.01 / 2), 1e-6);
+  KeyState::releaseAll();
+
+  KeyState::setHeld(Qt::Key_Greater, true);
+  viewer->Timer1_Action();
+  EXPECT_FLOAT_EQ(viewer->ob->signedScale(), 1.01f);
+  KeyState::releaseAll();
+  KeyState::setHeld(Qt::Key_Comma, true);
+  for (int tick = 0; tick < 200; ++tick) viewer->Timer1_Action();
+  EXPECT_GT(viewer->ob->signedScale(), 0.0f);
+}
+
+TEST_F(ViewerTest, SwayAndLogoBoxFollowTheirTimersAndAutoRotate) {
+  tdViewer* viewer = open();
+  double yaw = 0;
+  int turns = 0;
+  int last = 0;
+  for (int tick = 1; tick <= 50 + 49 + 49; ++tick) {
+    const int before = viewer->count;
+    viewer->Timer2_Action();
+    yaw += (before > -1 ? 0.02 : -0.02);
+    if ((viewer->count > 0) != (before > 0) && before != 0) {
+      ++turns;
+      EXPECT_EQ(tick - last, turns == 1 ? 50 : 49) << "turn " << turns;
+      last = tick;
+    }
+  }
+  EXPECT_EQ(turns, 3);
+  const Quaternion logo = viewer->ob2->Orientation;
+  viewer->Timer3_Action();
+  EXPECT_NE(viewer->ob2->Orientation.W, logo.W);
+
+  viewer->Timer2->start();
+  viewer->Timer3->start();
+  viewer->menu->item("OptionsToggleAutoRotate")->trigger();
+  EXPECT_FALSE(viewer->Timer2->isActive());
+  EXPECT_FALSE(viewer->Timer3->isActive());
+  EXPECT_FALSE(checked(viewer, "OptionsToggleAutoRotate"));
+  const int count = viewer->count;
+  viewer->menu->item("OptionsToggleAutoRotate")->trigger();
+  EXPECT_TRUE(viewer->Timer2->isActive());
+  EXPECT_TRUE(viewer->Timer3->isActive());
+  EXPECT_TRUE(checked(viewer, "OptionsToggleAutoRotate"));
+  EXPECT_EQ(viewer->count, count) << "the sway goes on from where it stopped";
+  const Quaternion before = viewer->ob->Orientation;
+  EXPECT_TRUE(TestSupport::waitUntil([&] { return viewer->ob->Orientation.W != before.W; }, 2000));
+}
+
+TEST_F(ViewerTest, LightArrowsKeepTheirRange) {
+  tdViewer* viewer = open();
+  viewer->view->setAmbientLight(99);
+  viewer->LittleArrows1->upButton()->click();
+  EXPECT_EQ(viewer->st3->Text(), "100");
+  viewer->LittleArrows1_Up();
+  EXPECT_EQ(viewer->st3->Text(), "100");
+  viewer->view->setAmbientLight(2);
+  viewer->LittleArrows1_Down();
+  EXPECT_EQ(viewer->st3->Text(), "0");
+  EXPECT_EQ(viewer->view->AmbientLight(), 0);
+  viewer->LittleArrows2->downButton()->click();
+  EXPECT_EQ(viewer->StaticText4->Text(), "87");
+  viewer->LittleArrows2_Up();
+  EXPECT_EQ(viewer->StaticText4->Text(), "90");
+  EXPECT_TRUE(viewer->doupdate);
+  viewer->Timer1_Action();
+  EXPECT_FALSE(viewer->doupdate);
+}
+
+TEST_F(ViewerTest, OpenReplacesTheModelAndAFailedOpenKeepsIt) {
+  tdViewer* viewer = open();
+  const QString cube = folder.filePath("cube.3dmf");
+  const QString picture = folder.filePath("flat.bmp");
+  const QString broken = folder.filePath("broken.3dmf");
+  ASSERT_TRUE(writeFile(cube, model({cubeBody(rgb32Texture(filled(8, 8, 0xff0000)))})));
+  ASSERT_TRUE(filled(40, 30, 0x0000ff).image().save(picture));
+  ASSERT_TRUE(writeFile(broken, "3DMetafile ( 1 6 Normal NULL )\rTriMesh ( 12 0 0 "));
+
+  QString path;
+  tdViewer::chooseOpenFile = [&] { return path; };
+  path.clear();
+  viewer->menu->item("FileLoad3DMF")->trigger();
+  EXPECT_TRUE(viewer->ob2->Visible) << "a cancelled open changes nothing";
+
+  viewer->ob->Position.X = 7;
+  viewer->ob->Yaw(0.5);
+  const int members = viewer->view->Objects()->Count();
+  path = cube;
+  viewer->menu->item("FileLoad3DMF")->trigger();
+  EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
+  EXPECT_FALSE(viewer->ob2->Visible);
+  EXPECT_EQ(viewer->ob->ShapeCount(), 1);
+  EXPECT_NEAR(viewer->ob->ComputeBounds(1).Radius, std::sqrt(3.0) * 50, 0.5);
+  EXPECT_FLOAT_EQ(viewer->ob->Position.X, 7.0f);
+  EXPECT_EQ(viewer->view->Objects()->Count(), members);
+  const Object3DRef cubeModel = viewer->ob;
+
+  path = picture;
+  viewer->menu->item("FileLoad3DMF")->trigger();
+  EXPECT_NE(viewer->ob, cubeModel);
+  EXPECT_EQ(viewer->ob->ShapeCount(), 1) << "no model piles up on another";
+  EXPECT_EQ(viewer->view->Objects()->Count(), members);
+  const Bounds3D flat = viewer->ob->ComputeBounds(0);
+  EXPECT_NEAR(flat.Max.Y - flat.Min.Y, 30, 0.01);
+  EXPECT_FLOAT_EQ(viewer->ob->Position.X, 7.0f);
+
+  const Object3DRef shown = viewer->ob;
+  for (const QString& bad : {broken, folder.filePath("missing.pic")}) {
+    messages.clear();
+    path = bad;
+    viewer->menu->item("FileLoad3DMF")->trigger();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Unable to open " + QFileInfo(bad).fileName())) << messages[0].toStdString();
+    EXPECT_EQ(icons.last(), 2);
+    EXPECT_EQ(viewer->ob, shown);
+  }
+}
+
+TEST_F(ViewerTest, SaveTheViewAsPict) {
+  tdViewer* viewer = open();
+  QString proposed;
+  const QString path = folder.filePath("view");
+  tdViewer::chooseSaveFile = [&](const QString& name) {
+    proposed = name;
+    return path;
+  };
+  viewer->menu->item("mnuSavePict")->trigger();
+  EXPECT_EQ(proposed, "3DMF View Picture");
+  EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
+  QString error;
+  const Picture written = PictureFiles::open(path + ".pic", &error);
+  ASSERT_FALSE(written.isNull()) << error.toStdString();
+  const Picture expected = viewer->view->GetPicture();
+  EXPECT_EQ(written.size(), QSize(590, 452));
+  EXPECT_EQ(written, expected);
+
+  EXPECT_FALSE(viewer->SaveViewAs(folder.filePath("no such folder/view.pic")));
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].startsWith("Unable to save picture")) << messages[0].toStdString();
+
+  messages.clear();
+  tdViewer::chooseSaveFile = [](const QString&) { return QString(); };
+  viewer->_mnuSavePict_Action();
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(ViewerTest, OptionsMenuStates) {
+  tdViewer* viewer = open();
+  viewer->menu->item("mnuToggleBackground")->trigger();
+  EXPECT_FALSE(viewer->clouds2->Visible);
+  EXPECT_TRUE(enabled(viewer, "mnuSetBackgroundColor"));
+  viewer->menu->item("mnuToggleBackground")->trigger();
+  EXPECT_TRUE(viewer->clouds2->Visible);
+  EXPECT_FALSE(enabled(viewer, "mnuSetBackgroundColor"));
+  viewer->menu->item("OptionsToggleWireframe")->trigger();
+  EXPECT_TRUE(viewer->view->Wireframe());
+  EXPECT_TRUE(enabled(viewer, "mnuSetBackgroundColor"));
+
+  QColor offered;
+  tdViewer::chooseColorHook = [&](const QColor& start) -> std::optional<QColor> {
+    offered = start;
+    return std::nullopt;
+  };
+  viewer->menu->item("mnuSetBackgroundColor")->trigger();
+  EXPECT_EQ(offered, QColor(0xC8, 0xC8, 0xFF));
+  EXPECT_EQ(viewer->view->SkyColor(), 0xC8C8FFu);
+  tdViewer::chooseColorHook = [](const QColor&) { return QColor(10, 20, 30); };
+  viewer->menu->item("mnuSetBackgroundColor")->trigger();
+  EXPECT_EQ(viewer->view->SkyColor(), 0x0A141Eu);
+  viewer->menu->item("OptionsToggleWireframe")->trigger();
+  EXPECT_FALSE(viewer->view->Wireframe());
+
+  viewer->menu->item("mnuIncSize")->trigger();
+  EXPECT_FALSE(checked(viewer, "mnuIncSize"));
+  viewer->menu->item("mnuIncSize")->trigger();
+  EXPECT_TRUE(checked(viewer, "mnuIncSize"));
+
+  viewer->menu->item("mnuCloseViewer")->trigger();
+  settle();
+  EXPECT_EQ(tdViewer::existing(), nullptr);
+}
+
+TEST_F(ViewerTest, CreateNewPictureHandsTheViewToThePalette) {
+  Window1* palette = Window1::instance();
+  tdViewer* viewer = open();
+  ASSERT_FALSE(palette->OpenedPict);
+  EXPECT_TRUE(enabled(viewer, "mnuCreateNew"));
+  viewer->menu->item("mnuCreateNew")->trigger();
+  EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
+  ASSERT_TRUE(palette->OpenedPict);
+  EXPECT_EQ(palette->OPict, viewer->view->GetPicture());
+  EXPECT_EQ(palette->LastName, "Untitled");
+  EXPECT_TRUE(viewer->isVisible());
+  EXPECT_FALSE(enabled(viewer, "mnuCreateNew")) << "a document is open";
+}
+
+TEST_F(ViewerTest, ShapeWindowHandOffAndReturn) {
+  Module1::Stored3DMF = QString::fromLatin1(model({cubeBody(rgb32Texture(filled(8, 8, 0x00ff00)))}));
+  Window1* palette = Window1::instance();
+  ASSERT_TRUE(palette->PushButton27 != nullptr);
+  frm3DShape* shapeWindow = frm3DShape::instance();
+  shapeWindow->show();
+  // What the 3D Shapes page's "3DMF Viewer" button does.
+  palette->PushButton27_Action();
+  tdViewer* viewer = tdViewer::existing();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_TRUE(Module1::UseStored3DMF);
+  EXPECT_FALSE(shapeWindow->isVisible());
+  EXPECT_EQ(viewer->ob->ShapeCount(), 1);
+  EXPECT_GT(viewer->ob->ComputeBounds(1).Radius, 0);
+  EXPECT_EQ(viewer->view->Objects()->Count(), 2) << "no logo box beside the stored model";
+
+  viewer->close();
+  settle();
+  EXPECT_TRUE(shapeWindow->isVisible());
+  EXPECT_FALSE(Module1::UseStored3DMF);
+
+  // The preview ended while the viewer was open: closing brings nothing back.
+  palette->PushButton27_Action();
+  shapeWindow->close();
+  settle();
+  ASSERT_EQ(frm3DShape::existing(), nullptr);
+  tdViewer::existing()->close();
+  settle();
+  EXPECT_EQ(frm3DShape::existing(), nullptr);
+  EXPECT_FALSE(Module1::UseStored3DMF);
+  Module1::IsIn3DMode = false;
+}
+
+TEST_F(ViewerTest, PaletteMenuOpensTheThreeTools) {
+  Module1::myINI = new iniClass(folder.filePath("Voxtrope.ini"));
+  Window1* palette = Window1::instance();
+  palette->show();
+  Menu* bar = palette->MainMenu();
+  ASSERT_NE(bar, nullptr);
+  for (const char* item : {"mnu3DMFView", "mnuTextureSwap", "mnu3DMFColorSwap"}) {
+    ASSERT_TRUE(bar->item(item)->isVisible()) << item;
+    bar->item(item)->trigger();
+  }
+  ASSERT_NE(tdViewer::existing(), nullptr);
+  EXPECT_TRUE(tdViewer::existing()->isVisible());
+  const tdViewer* viewer = tdViewer::existing();
+  bar->item("mnu3DMFView")->trigger();
+  EXPECT_EQ(tdViewer::existing(), viewer);
+}
