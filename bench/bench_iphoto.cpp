@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <sys/resource.h>
 
 #include "iphoto/AlbumIndex.h"
@@ -12,8 +13,8 @@ namespace {
 constexpr int kPictures = 100000;
 constexpr int kAlbums = 1000;
 
-// An index shaped like iPhoto's: every picture with the dozen entries
-// iPhoto writes, album 0 with 1,000 pictures, the others with 200.
+// An index shaped like iPhoto's (about 50 MB): every picture with the
+// entries iPhoto writes most, album 0 with 1,000 pictures, the others with 200.
 QString generatedIndex(const QTemporaryDir& folder) {
   const QString path = folder.filePath("AlbumData.xml");
   QFile file(path);
@@ -35,20 +36,15 @@ QString generatedIndex(const QTemporaryDir& folder) {
   }
   file.write("\t</array>\n\t<key>Master Image List</key>\n\t<dict>\n");
   for (int key = 0; key < kPictures; ++key) {
-    const QByteArray k = QByteArray::number(key);
+    const QByteArray k = QByteArray::number(key), roll = QByteArray::number(key / 100);
     file.write("\t\t<key>" + k + "</key>\n\t\t<dict>\n\t\t\t<key>MediaType</key>\n\t\t\t<string>Image</string>\n"
                "\t\t\t<key>Caption</key>\n\t\t\t<string>IMG_" + k + "</string>\n"
-               "\t\t\t<key>Comment</key>\n\t\t\t<string></string>\n"
-               "\t\t\t<key>GUID</key>\n\t\t\t<string>9A1C3E5F-" + k + "-4B2D-8E6F-0A1B2C3D4E5F</string>\n"
-               "\t\t\t<key>Aspect Ratio</key>\n\t\t\t<real>1.333333</real>\n"
                "\t\t\t<key>Rating</key>\n\t\t\t<integer>0</integer>\n"
-               "\t\t\t<key>Roll</key>\n\t\t\t<integer>" + QByteArray::number(key / 100) + "</integer>\n"
-               "\t\t\t<key>DateAsTimerInterval</key>\n\t\t\t<real>230947200.000000</real>\n"
-               "\t\t\t<key>ModDateAsTimerInterval</key>\n\t\t\t<real>230947200.000000</real>\n"
-               "\t\t\t<key>ImagePath</key>\n\t\t\t<string>/Users/someone/Pictures/iPhoto Library/Originals/2008/"
-               "Roll " + QByteArray::number(key / 100) + "/IMG_" + k + ".jpg</string>\n"
-               "\t\t\t<key>ThumbPath</key>\n\t\t\t<string>/Users/someone/Pictures/iPhoto Library/Data/2008/"
-               "Roll " + QByteArray::number(key / 100) + "/IMG_" + k + ".jpg</string>\n"
+               "\t\t\t<key>Roll</key>\n\t\t\t<integer>" + roll + "</integer>\n"
+               "\t\t\t<key>ImagePath</key>\n\t\t\t<string>/Users/someone/Pictures/iPhoto Library/Originals/"
+               "Roll " + roll + "/IMG_" + k + ".jpg</string>\n"
+               "\t\t\t<key>ThumbPath</key>\n\t\t\t<string>/Users/someone/Pictures/iPhoto Library/Data/"
+               "Roll " + roll + "/IMG_" + k + ".jpg</string>\n"
                "\t\t</dict>\n");
   }
   file.write("\t</dict>\n</dict>\n</plist>\n");
@@ -77,6 +73,24 @@ void LoadIndex(benchmark::State& state) {
   state.counters["peak_before_MB"] = double(before) / 1e3;
 }
 BENCHMARK(LoadIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The floor: Qt's reader alone, every token read and nothing kept.
+void ReaderAlone(benchmark::State& state) {
+  QTemporaryDir folder;
+  const QString path = generatedIndex(folder);
+  for (auto _ : state) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    QXmlStreamReader reader(&file);
+    qint64 tokens = 0;
+    while (!reader.atEnd()) {
+      reader.readNext();
+      ++tokens;
+    }
+    benchmark::DoNotOptimize(tokens);
+  }
+}
+BENCHMARK(ReaderAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void ListAlbumOfThousand(benchmark::State& state) {
   QTemporaryDir folder;

@@ -91,10 +91,28 @@ private:
     }
   }
 
-  QString text() {
-    const QString value = reader_.readElementText(QXmlStreamReader::SkipChildElements);
-    if (reader_.hasError()) fail();
-    return value;
+  // The text of the current element, read to its end. The one buffer is
+  // reused for every element, so the keys and numbers that are only
+  // compared or converted cost no allocation; callers copy what they keep.
+  const QString& text() {
+    buffer_.resize(0);
+    for (;;) {
+      advance();
+      if (reader_.isCharacters() || reader_.isEntityReference())
+        buffer_.append(reader_.text());
+      else if (reader_.isEndElement())
+        return buffer_;
+      else if (reader_.isStartElement())
+        skip();
+      else if (reader_.atEnd())
+        fail();
+    }
+  }
+
+  // A copy of its own (the buffer keeps its room for the next element).
+  QString keptText() {
+    const QString& value = text();
+    return QString(value.constData(), value.size());
   }
 
   void skip() {
@@ -113,7 +131,8 @@ private:
         skip();  // a value without its key: passed over
         continue;
       }
-      const QString name = text();
+      // Valid until the handler reads on: it tests the name first.
+      const QString& name = text();
       if (!nextChild()) return;
       handle(name);
     }
@@ -139,11 +158,11 @@ private:
       AlbumClass album;
       entries([&](const QString& name) {
         if (name == u"AlbumName" && reader_.name() == u"string") {
-          album.Name = text();
+          album.Name = keptText();
         } else if (name == u"KeyList" && reader_.name() == u"array") {
           while (nextChild()) {
             bool ok = false;
-            const qint32 key = text().trimmed().toInt(&ok);
+            const qint32 key = QStringView(text()).trimmed().toInt(&ok);
             if (ok) album.PictureIndexes.append(key);
           }
         } else {
@@ -157,7 +176,7 @@ private:
   void pictures() {
     entries([this](const QString& keyText) {
       bool ok = false;
-      const qint32 key = keyText.trimmed().toInt(&ok);
+      const qint32 key = QStringView(keyText).trimmed().toInt(&ok);
       if (!ok || reader_.name() != u"dict") {
         skip();
         return;
@@ -167,9 +186,9 @@ private:
       bool hasThumbnail = false;
       entries([&](const QString& name) {
         if (name == u"ImagePath") {
-          picture.ImagePath = text();
+          picture.ImagePath = keptText();
         } else if (name == u"ThumbPath") {
-          picture.ThumbPath = text();
+          picture.ThumbPath = keptText();
           hasThumbnail = true;
         } else {
           skip();
@@ -187,6 +206,7 @@ private:
   qint64 elements_ = 0;
   int percent_ = -1;
   bool stopped_ = false;
+  QString buffer_;
 };
 
 }  // namespace

@@ -80,6 +80,12 @@ private:
   bool pictures_;
 };
 
+// The selected row (the lists select one row at most), -1 when none is.
+int selectedRow(const QListWidget* list) {
+  const QList<QListWidgetItem*> selected = list->selectedItems();
+  return selected.isEmpty() ? -1 : list->row(selected.first());
+}
+
 }  // namespace
 
 struct frmiPhoto::Load {
@@ -156,7 +162,7 @@ void frmiPhoto::createControls() {
   progressPoll_ = new QTimer(this);
   progressPoll_->setInterval(50);
 
-  connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1_Change(); });
+  connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { ListBox1_Change(); });
   connect(ListBox2, &QListWidget::itemSelectionChanged, this, [this] { ListBox2_Change(); });
   connect(ListBox2, &QListWidget::itemDoubleClicked, this, [this] {
     if (PushButton2->isEnabled()) PushButton2_Action();
@@ -270,8 +276,8 @@ void frmiPhoto::ListBox1_Change() {
   pictureRows.clear();
   ListBox2->clear();
   PushButton2->setEnabled(false);
-  const int album = ListBox1->currentRow();
-  if (album < 0 || album >= iPhoto.Albums.size() || !ListBox1->currentItem()->isSelected()) return;
+  const int album = selectedRow(ListBox1);
+  if (album < 0 || album >= iPhoto.Albums.size()) return;
   pictureRows = iPhoto.picturesOf(album);
   QStringList paths;
   paths.reserve(pictureRows.size());
@@ -283,9 +289,8 @@ void frmiPhoto::ListBox1_Change() {
 }
 
 void frmiPhoto::ListBox2_Change() {
-  const int row = ListBox2->currentRow();
-  const bool selected = row >= 0 && row < pictureRows.size() && ListBox2->currentItem()->isSelected();
-  if (!selected) {
+  const int row = selectedRow(ListBox2);
+  if (row < 0 || row >= pictureRows.size()) {
     PushButton2->setEnabled(false);
     return;
   }
@@ -293,15 +298,15 @@ void frmiPhoto::ListBox2_Change() {
   // row then shows why.
   const ThumbnailCache::Entry& entry = myThumbP.at(row, iPhoto.Pictures[pictureRows[row]].ImagePath);
   if (entry.state == ThumbnailCache::State::Failed)
-    ListBox2->currentItem()->setText(iPhoto.Pictures[pictureRows[row]].ImagePath + "\n" + entry.why);
+    ListBox2->item(row)->setText(iPhoto.Pictures[pictureRows[row]].ImagePath + "\n" + entry.why);
   PushButton2->setEnabled(entry.state == ThumbnailCache::State::Made);
 }
 
 void frmiPhoto::PushButton1_Action() { reject(); }
 
 void frmiPhoto::PushButton2_Action() {
-  const int row = ListBox2->currentRow();
-  if (row < 0 || row >= pictureRows.size() || !ListBox2->currentItem()->isSelected()) return;
+  const int row = selectedRow(ListBox2);
+  if (row < 0 || row >= pictureRows.size()) return;
   const QString path = iPhoto.Pictures[pictureRows[row]].ImagePath;
   if (!Thumbnails::checkPath(path).isEmpty()) {
     Module1::ShowMessageBox("Error importing from iPhoto.", 2);
