@@ -4,6 +4,7 @@
 
 namespace {
 
+constexpr int kStereogram = 3;
 constexpr int kGelButton = 13;
 constexpr int kRotateCanvas = 8;
 
@@ -85,6 +86,8 @@ void ConvertThread::runBranch() {
       return;
     }
     outcome.writeBack = WriteBack::Whole;
+  } else if (inputs_.effectCode == kStereogram) {
+    if (inputs_.drawStereogram && !inputs_.drawStereogram(document, work.B, settings.box, run)) ExitNow = true;
   } else {
     outcome = runEffect(inputs_.effectCode, settings, work, run);
   }

@@ -32,6 +32,11 @@ struct ConvertInputs {
   // palette's side, which hands it in. Draws onto the work picture; false
   // when a picture it needed could not be made.
   std::function<bool(Picture& work)> drawGelButton;
+  // The stereogram (effect code 3): its generator belongs to the stereo
+  // pictures, which hand it in. Reads the document as depth and draws into
+  // the work picture over the box; false when its buffers could not be
+  // made (it has said so), which ends the run as a cancelled one.
+  std::function<bool(const Picture& depth, Picture& work, const QRect& box, const EffectRun& run)> drawStereogram;
   // Called on the worker thread with an exception that left the branch, so
   // the report can read the throw's record on that thread.
   std::function<void(const std::exception_ptr& error)> reportFailure;

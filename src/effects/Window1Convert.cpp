@@ -17,11 +17,9 @@
 
 namespace {
 
-// Effects this program does not have yet: the stereogram generator and the
-// deform and 3D text windows.
+// Effects this program does not have yet: the deform and 3D text windows.
 QString unavailableEffect(int code) {
   switch (code) {
-    case 3: return "Stereogram";
     case 9: return "3D Deform";
     case 11: return "3D Text";
     default: return QString();
@@ -176,6 +174,7 @@ void Window1::Convert() {
     GelButton::DrawOnto(work, rendered, button.offsetX, button.offsetY);
     return true;
   };
+  inputs.drawStereogram = stereogramBranch();
   inputs.reportFailure = [](const std::exception_ptr& error) { App::UnhandledException(error); };
 
   // The previous run has ended (ThreadIsRunning is false), its end included.

@@ -2,6 +2,7 @@
 // sliders, swatches and Apply buttons, and Cancel.
 #include "app/Module1.h"
 #include "flag/Flag.h"
+#include "flag/FlagCapture.h"
 #include "flag/FlagScene.h"
 #include "flag/frmFlag.h"
 #include "palette/Window1.h"
@@ -135,6 +136,12 @@ void Window1::bindFlagHandlers() {
   connect(Slider13, &QSlider::valueChanged, this, &Window1::Slider13_ValueChanged, unique);
   connect(PushButton20, &QPushButton::clicked, this, &Window1::PushButton20_Action, unique);
   connect(PushButton21, &QPushButton::clicked, this, &Window1::PushButton21_Action, unique);
+  connect(PushButton26, &QPushButton::clicked, this, &Window1::PushButton26_Action, unique);
+  frmFlag::captureFrame = FlagCapture::CaptureFrame;
+  // Closing the flag window, whoever closes it, finishes a running movie.
+  frmFlag::aboutToClose = [](frmFlag& window) {
+    if (window.doSaveMovie) FlagCapture::StopCapture(window);
+  };
   StaticText63->onMouseDown = [this](int x, int y) { return StaticText63_MouseDown(x, y); };
   StaticText63->onMouseUp = [this](int x, int y) { StaticText63_MouseUp(x, y); };
   StaticText64->onMouseDown = [this](int x, int y) { return StaticText64_MouseDown(x, y); };
@@ -171,3 +178,4 @@ bool Window1::Rectangle14_MouseDown(int, int) {
 
 void Window1::PushButton20_Action() { Flag::ApplyFlag(false); }
 void Window1::PushButton21_Action() { Flag::ApplyFlag(true); }
+void Window1::PushButton26_Action() { FlagCapture::StartOrStop(); }

@@ -48,6 +48,8 @@ class QUrl;
 namespace PaletteSettings { struct Values; }
 class QPainter;
 struct GelButtonSettings;
+struct StereogramSettings;
+struct EffectRun;
 
 class Window1 : public QMainWindow {
   Q_OBJECT
@@ -401,12 +403,37 @@ public:
   // Tests: when set, the two loaders take their file from here (empty:
   // cancelled) instead of the open dialog.
   static inline std::function<QString()> chooseSecondPictureFile;
-  // The stereogram page's document command and distance reset
-  // (src/stereo/Window1StereogramPage.cpp): "New Text Picture" opens the New
-  // Picture dialog on its text tab; "Reset" puts Min and Max back to 8 and 14.
+  // The stereogram page (src/stereo/Window1StereogramPage.cpp): "New Text
+  // Picture" opens the New Picture dialog on its text tab; "Reset" puts Min
+  // and Max back to 8 and 14, which the sliders keep at least 4 apart;
+  // Random Static and Tiled Texture choose the background, the swatches its
+  // dot colours, and the tile well takes a dropped or opened picture or the
+  // Colors window's tile ("Multi Static").
   void bindStereogramPageHandlers();
   void btnNewTextPicture_Action();
   void btnNewTextPicture1_Action();
+  void Slider27_ValueChanged();
+  void Slider28_ValueChanged();
+  void BevelButtonRS_Action();
+  void BevelButtonTT_Action();
+  void BevelButton5_Action();
+  bool Rectangle2_MouseDown(int x, int y);
+  bool Rectangle3_MouseDown(int x, int y);
+  void Canvas1_Open();
+  void Canvas1_Paint(QPainter& graphics);
+  void Canvas1_DropObject(const QString& path);
+  void PushButton2_Action();
+  // What a stereogram run reads of the page.
+  StereogramSettings stereogramSettings() const;
+  // The stereogram branch of a conversion run, with the page's settings as
+  // they are now: draws the stereogram of the depth picture into the work
+  // picture over the box; false (after "Error creating buffers!") when its
+  // buffer could not be made.
+  std::function<bool(const Picture& depth, Picture& work, const QRect& box, const EffectRun& run)>
+  stereogramBranch() const;
+  // Tests: when set, "Open Picture" takes its file from here (empty:
+  // cancelled) instead of the open dialog.
+  static inline std::function<QString()> chooseTileFile;
 
   // ---- 3D shapes and the six-sided cube (src/shapes3d/Window1Shapes.cpp) --
   // Connects the 3D Shapes and cube pages' controls to the handlers below;
@@ -508,6 +535,9 @@ private:
   void bindConvertHandlers();
   void bindGelPageHandlers();
   void chooseGelColour(Widgets::ColorRectangle* swatch);
+  // The stereogram page (src/stereo/Window1StereogramPage.cpp).
+  void chooseDotColour(Widgets::ColorRectangle* swatch);
+  bool loadTilePicture(const QString& path);
   void applySettings(const PaletteSettings::Values& values);
   PaletteSettings::Values settingsFromControls() const;
   bool opened_ = false;

@@ -351,15 +351,14 @@ TEST_F(ConvertRunTest, EffectsNotInThisVersionSayTheyAreMissing) {
   open(30, 20);
   const Picture before = palette->OPict;
   palette->PushButton19_Action();
-  for (const int code : {kStereogram, 9, 11}) {
+  for (const int code : {9, 11}) {
     choose(code);
     palette->didDrag = palette->CanApply = true;
     pressConvert();
     EXPECT_EQ(palette->PushButton1->text(), "Convert");
     EXPECT_FALSE(palette->ThreadIsRunning);
   }
-  EXPECT_EQ(messages, (QStringList{"The effect \"Stereogram\" is not available in this version.",
-                                   "The effect \"3D Deform\" is not available in this version.",
+  EXPECT_EQ(messages, (QStringList{"The effect \"3D Deform\" is not available in this version.",
                                    "The effect \"3D Text\" is not available in this version."}));
   EXPECT_EQ(palette->myThread, nullptr);
   EXPECT_TRUE(palette->OPict == before);

@@ -1,6 +1,10 @@
 #include "platform/widgets/Canvas.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPainter>
+#include <QUrl>
 
 #include "platform/widgets/DisplayImage.h"
 
@@ -32,6 +36,35 @@ void Canvas::mouseReleaseEvent(QMouseEvent* event) {
 void Canvas::enterEvent(QEnterEvent* event) {
   entered();
   QWidget::enterEvent(event);
+}
+
+void Canvas::AcceptFileDrop(std::function<bool(const QString& path)> accepts) {
+  acceptsFile_ = std::move(accepts);
+  setAcceptDrops(true);
+}
+
+QString Canvas::droppedFile(const QMimeData* data) const {
+  if (!acceptsFile_ || !data || !data->hasUrls()) return QString();
+  for (const QUrl& url : data->urls()) {
+    const QString path = url.toLocalFile();
+    if (!path.isEmpty() && acceptsFile_(path)) return path;
+  }
+  return QString();
+}
+
+void Canvas::dragEnterEvent(QDragEnterEvent* event) {
+  if (!droppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void Canvas::dragMoveEvent(QDragMoveEvent* event) {
+  if (!droppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void Canvas::dropEvent(QDropEvent* event) {
+  const QString path = droppedFile(event->mimeData());
+  if (path.isEmpty()) return;
+  event->acceptProposedAction();
+  if (onDropObject) onDropObject(path);
 }
 
 }  // namespace Widgets
