@@ -8,6 +8,7 @@
 #include "convert/ConvertThread.h"
 #include "effects/GelButton.h"
 #include "effects/TypedNumber.h"
+#include "flag/Flag.h"
 #include "palette/Window1.h"
 #include "picture/Dialog1.h"
 #include "picture/SelectionGeometry.h"
@@ -16,14 +17,6 @@
 #include "deform/Deform3D.h"
 
 namespace {
-
-// Effects this program does not have yet: the flag window.
-QString unavailableEffect(int code) {
-  switch (code) {
-    case 10: return "Animated Flag";
-    default: return QString();
-  }
-}
 
 QRgb colourOf(const Widgets::ColorRectangle* swatch) { return swatch->FillColor().rgb() & 0x00ffffffu; }
 
@@ -103,6 +96,7 @@ void Window1::PushButton1_Action() {
   if (!ThreadIsRunning && (RadioIndex == 6 || RadioIndex == 14)) Shapes3D::EndPreview();
   if (!ThreadIsRunning && RadioIndex == 11) Shapes3D::EndTextPreview();
   if (!ThreadIsRunning && RadioIndex == 9) Deform::EndEditor();
+  if (!ThreadIsRunning && RadioIndex == 10) Flag::EndFlag();
 }
 
 void Window1::_mnuApply_Action() { Convert(); }
@@ -116,10 +110,6 @@ void Window1::Convert() {
   if (!OpenedPict || OPict.isNull() || !view) return;
   if (RadioIndex == 5 && (OPict.Width() != Module1::g2Full.Width() || OPict.Height() != Module1::g2Full.Height())) {
     Module1::ShowMessageBox("The two frames must be the same size.", 0);
-    return;
-  }
-  if (const QString name = unavailableEffect(RadioIndex); !name.isEmpty()) {
-    Module1::ShowMessageBox("The effect \"" + name + "\" is not available in this version.", 0);
     return;
   }
   // A 3D window opens only over a box with an area on the picture.
@@ -142,6 +132,12 @@ void Window1::Convert() {
   if (RadioIndex == 9) {
     GroupBox2->setEnabled(false);
     doDeform3D();
+    return;
+  }
+  if (RadioIndex == 10) {
+    BevelButton1->setEnabled(false);
+    GroupBox2->setEnabled(false);
+    DoFlag();
     return;
   }
 

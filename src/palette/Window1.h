@@ -8,6 +8,7 @@
 //   src/effects/   chooser, Convert, interface enabling, gel buttons
 //   src/shapes3d/  3D shapes and the six-sided cube
 //   src/deform/    the deform editor's Convert step
+//   src/flag/      the animated flag's page and Convert step
 //   src/tools3d/   the 3DMF viewer and swappers' commands
 
 #include <QCheckBox>
@@ -529,6 +530,26 @@ public:
   // The background swatch: a guarded colour choice that also recolours the
   // open editor's sky.
   bool Rectangle9_MouseDown(int x, int y);
+
+  // ---- Animated flag (src/flag/Window1Flag.cpp) ---------------------------
+  // Connects the flag page's controls to the handlers below.
+  void bindFlagHandlers();
+  // Convert of effect code 10: the selection waves on the flag window.
+  void DoFlag();
+  // Wind and gravity of an open flag, at once.
+  void Slider12_ValueChanged();
+  void Slider13_ValueChanged();
+  // The sky and pole swatches choose a colour; their labels reset it.
+  bool StaticText63_MouseDown(int x, int y);
+  void StaticText63_MouseUp(int x, int y);
+  bool Rectangle13_MouseDown(int x, int y);
+  bool StaticText64_MouseDown(int x, int y);
+  void StaticText64_MouseUp(int x, int y);
+  bool Rectangle14_MouseDown(int x, int y);
+  // "Apply Normal", "Apply Anaglyph", "Start Capture" / "Stop Capture".
+  void PushButton20_Action();
+  void PushButton21_Action();
+  void PushButton26_Action();
 
   // ---- 3DMF tools (src/tools3d/Window1Tools3D.cpp) -------------------------
   // Points the 3D Shapes page's "3DMF Viewer" button at the viewer (run by

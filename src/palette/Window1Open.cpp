@@ -48,6 +48,7 @@ void Window1::bindBehaviourHandlers() {
   Canvas2->onMouseUp = [this](int x, int y) { Canvas2_MouseUp(x, y); };
   Canvas2->onMouseEnter = [this] { Canvas2_MouseEnter(); };
   bindShapes3DHandlers();
+  bindFlagHandlers();
 }
 
 void Window1::Event_Open() {

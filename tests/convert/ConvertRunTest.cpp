@@ -347,23 +347,6 @@ TEST_F(ConvertRunTest, GelButtonIsDrawnWholeWithOrWithoutASelection) {
   }
 }
 
-TEST_F(ConvertRunTest, EffectsNotInThisVersionSayTheyAreMissing) {
-  open(30, 20);
-  const Picture before = palette->OPict;
-  palette->PushButton19_Action();
-  for (const int code : {10}) {
-    choose(code);
-    palette->didDrag = palette->CanApply = true;
-    pressConvert();
-    EXPECT_EQ(palette->PushButton1->text(), "Convert");
-    EXPECT_FALSE(palette->ThreadIsRunning);
-  }
-  EXPECT_EQ(messages, (QStringList{"The effect \"Animated Flag\" is not available in this version."}));
-  EXPECT_EQ(palette->myThread, nullptr);
-  EXPECT_TRUE(palette->OPict == before);
-  EXPECT_FALSE(view()->Modified());
-}
-
 TEST_F(ConvertRunTest, ShapesOpenTheirWindowAndCancelClosesIt) {
   open(60, 40);
   const Picture before = palette->OPict;
