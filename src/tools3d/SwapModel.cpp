@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "model3d/Movement3D.h"
+#include "platform/ReadFile.h"
 #include "tools3d/ChunkLocator.h"
 
 namespace SwapModel {
@@ -25,22 +26,8 @@ Object3DRef BuildModel(const QByteArray& text, QString* error) {
 }
 
 bool ReadWholeFile(const QString& path, QByteArray* bytes, QString* error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error) *error = file.errorString();
-    return false;
-  }
-  if (file.size() > kMaxFileBytes) {
-    if (error) *error = QStringLiteral("the file is too large");
-    return false;
-  }
-  QByteArray read = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    if (error) *error = file.errorString();
-    return false;
-  }
-  *bytes = std::move(read);
-  return true;
+  // Only a regular file is read: a FIFO would block the window forever.
+  return readRegularFile(path, kMaxFileBytes, *bytes, error);
 }
 
 Placement3D Placement3D::of(const Element3D& element) {
