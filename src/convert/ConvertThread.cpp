@@ -73,6 +73,7 @@ void ConvertThread::runBranch() {
   emit progress(5, 5);
   emit progress(0, 5);
 
+  emit working();
   EffectRun run;
   run.ExitNow = &ExitNow;
   run.progress = [this](int value, int maximum) { emit progress(value, maximum); };

@@ -79,6 +79,8 @@ public:
 signals:
   // Progress of the run (value of maximum), posted to the event loop.
   void progress(int value, int maximum);
+  // The set-up is done: the progress that follows counts the effect's work.
+  void working();
 
 protected:
   void run() override;

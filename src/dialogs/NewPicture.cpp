@@ -90,4 +90,18 @@ QString encodeBackColor(QColor colour) {
   return QString::number((colour.red() << 16) | (colour.green() << 8) | colour.blue(), 16).toUpper();
 }
 
+QStringList plainFontFamilies(const QStringList& families) {
+  QStringList plain;
+  for (const QString& family : families) {
+    QString name = family;
+    const qsizetype maker = name.lastIndexOf(QStringLiteral(" ["));
+    if (maker > 0 && name.endsWith(QLatin1Char(']'))) name.truncate(maker);
+    name = name.trimmed();
+    if (!name.isEmpty()) plain << name;
+  }
+  plain.removeDuplicates();
+  plain.sort(Qt::CaseInsensitive);
+  return plain;
+}
+
 }  // namespace NewPicture

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include "platform/Picture.h"
 
@@ -39,5 +40,10 @@ int textSize(const QString& text, const QString& fontFamily, double limit);
 // leading zeros; only the low 24 bits count.
 QColor decodeBackColor(const QString& stored);
 QString encodeBackColor(QColor colour);
+
+// The font families as a user knows them, for the text picture's font list:
+// the maker the font system adds to a family that several makers supply
+// ("C059 [UKWN]") dropped, each name once, in alphabetical order.
+QStringList plainFontFamilies(const QStringList& families);
 
 }  // namespace NewPicture

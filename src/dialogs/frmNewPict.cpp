@@ -141,13 +141,18 @@ void frmNewPict::Event_Open() {
   EditField5->setText(preference("tText", QString()));
   const QString wantedFont = preference("tFont", QString());
 
-  QStringList fonts = QFontDatabase::families();
-  fonts.sort();
+  QStringList families;
+  for (const QString& family : QFontDatabase::families())
+    if (!QFontDatabase::isPrivateFamily(family)) families << family;
+  const QStringList fonts = NewPicture::plainFontFamilies(families);
   PopupMenu1->clear();
   PopupMenu1->addItems(fonts);
   PopupMenu1->setCurrentIndex(0);
-  for (int row = 0; row < PopupMenu1->count(); ++row)
-    if (PopupMenu1->itemText(row) == wantedFont) PopupMenu1->setCurrentIndex(row);
+  // A font kept by an older version may carry its maker's tag.
+  const QStringList wanted = NewPicture::plainFontFamilies({wantedFont});
+  if (!wanted.isEmpty())
+    for (int row = 0; row < PopupMenu1->count(); ++row)
+      if (PopupMenu1->itemText(row) == wanted.first()) PopupMenu1->setCurrentIndex(row);
 
   const Window1* palette = Window1::existing();
   TabPanel1->setCurrentIndex(palette && palette->newPictureFlag ? 1 : 0);

@@ -23,7 +23,11 @@ PictureRef chooserIcon(int code) {
       Resources::Rotate,    Resources::deform,    Resources::aniflag,   Resources::dtext,
       Resources::bwcutpic,  Resources::DGelButton, Resources::DCube6,   Resources::dDepthGlasses,
   };
-  return icons[code]();
+  const PictureRef icon = icons[code]();
+  // These draw their subject on a white square: white is see-through, so the
+  // subject stands on the chooser's own face (the selection tools do the same).
+  if (icon && (code == 8 || code == 11 || code == 13 || code == 14)) icon->Transparent = 1;
+  return icon;
 }
 
 void moveTop(QWidget* widget, int top) { widget->move(widget->x(), top); }

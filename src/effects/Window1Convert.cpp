@@ -145,6 +145,9 @@ void Window1::Convert() {
     PBar->setValue(value);
     PBar->Refresh();
   };
+  // The preparation here and in the thread, then the effect's work, show
+  // as one bar that only moves forward.
+  PBar->beginRun();
   PBar->setMaximum(5);
   step(1);
   const QPoint scroll = view->scrollOffset();
@@ -188,6 +191,7 @@ void Window1::Convert() {
     PBar->setMaximum(maximum);
     PBar->setValue(value);
   }, Qt::QueuedConnection);
+  connect(myThread, &ConvertThread::working, PBar, &Widgets::ProgressBar::beginWork, Qt::QueuedConnection);
   connect(myThread, &QThread::finished, this, &Window1::ConvertThread_Ended, Qt::QueuedConnection);
   DisableInterface();
   ThreadIsRunning = true;

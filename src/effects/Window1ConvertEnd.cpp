@@ -89,6 +89,7 @@ void Window1::ConvertThread_Ended() {
   else if (ending == ConvertThread::Ending::Finished && !cancelled)
     writeBack(*this, *thread);
 
+  PBar->endRun();
   PBar->setValue(0);
   PBar->Refresh();
   PushButton1->setText("Convert");

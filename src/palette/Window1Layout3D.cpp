@@ -69,8 +69,10 @@ void miscGroup(Window1& w, LayoutBuilder& b) {
   b.label(NAMED(StaticText28), diffuse, {529, 91, 100, 20}, "Horizontal Size");
   b.slider(NAMED(Slider9), diffuse, {636, 94, 112, 16}, {2, 25, 3, 1, 5}, NotLive);
   // The two members of the control array form one set on their page.
-  b.radioButton(w.RadioButton1[0], "RadioButton1(0)", gradient, {568, 97, 90, 20}, "Vertical Size", On);
-  b.radioButton(w.RadioButton1[1], "RadioButton1(1)", gradient, {660, 97, 88, 26}, "Horizontal Size");
+  // One row of equal height, each wide enough for its caption in the
+  // standard text size (the table's boxes squeezed both into a small face).
+  b.radioButton(w.RadioButton1[0], "RadioButton1(0)", gradient, {566, 97, 87, 20}, "Vertical Size", On);
+  b.radioButton(w.RadioButton1[1], "RadioButton1(1)", gradient, {654, 97, 99, 20}, "Horizontal Size");
   // Side by side they read as one choice: both take the face that fitted
   // the narrower one, rather than two sizes of text next to each other.
   if (w.RadioButton1[1]->font() != w.RadioButton1[0]->font())

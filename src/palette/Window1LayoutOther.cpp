@@ -4,6 +4,8 @@
 // Rectangles are left, top, width, height in the palette's window
 // coordinates at creation (the group at 515, 207); each page's controls are
 // listed in the order the palette creates them.
+#include <utility>
+
 #include "palette/Window1LayoutBuilder.h"
 
 namespace PaletteLayout {
@@ -107,6 +109,19 @@ void gelPage(Window1& w, LayoutBuilder& b, QWidget* p) {
   b.label(NAMED(StaticText56), p, {763, 257, 79, 20}, "Opacity");
   b.label(NAMED(StaticText57), p, {532, 283, 49, 20}, "Offset X");
   b.label(NAMED(StaticText58), p, {763, 285, 100, 20}, "Offset Y");
+  // Each label's text stands level with the middle of its control, in both
+  // columns (the table's tops put the right column's labels above theirs).
+  const std::pair<Widgets::StaticText*, QWidget*> rows[] = {
+      {w.StaticText43, w.Slider16},    {w.StaticText45, w.Slider17},  {w.StaticText57, w.Slider25},
+      {w.StaticText44, w.Rectangle11}, {w.StaticText46, w.PopupMenu4}, {w.StaticText48, w.Slider19},
+      {w.StaticText50, w.Slider21},    {w.StaticText51, w.EditField6}, {w.StaticText54, w.Slider22},
+      {w.StaticText42, w.Slider15},    {w.StaticText56, w.Slider24},  {w.StaticText58, w.Slider26},
+      {w.StaticText47, w.Slider18},    {w.StaticText49, w.Slider20},  {w.StaticText52, w.Rectangle12},
+      {w.StaticText53, w.PopupMenu5},  {w.StaticText55, w.Slider23}};
+  for (const auto& [label, control] : rows) {
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->move(label->x(), control->y() + (control->height() - label->height()) / 2);
+  }
 }
 
 // The six faces stand in two columns whose indices do not follow the

@@ -59,6 +59,21 @@ TEST_F(ConvertRunTest, EmbossOfTheWholePictureLandsInThePictureWindow) {
   EXPECT_EQ(view()->Canvas1->graphics().pixel(5, 5) | 0xff000000u, at(expected, 5, 5));
 }
 
+TEST_F(ConvertRunTest, TheProgressBarOnlyMovesForwardWithinARun) {
+  open(200, 150);
+  choose(kEmboss);
+  palette->Slider1->setValue(2);
+  palette->PushButton19_Action();  // "Select All"
+  QList<int> shown;
+  QObject::connect(palette->PBar, &QProgressBar::valueChanged, [&shown](int value) { shown << value; });
+  pressConvert();
+  ASSERT_TRUE(waitForEnd());
+  ASSERT_GE(shown.size(), 3);
+  EXPECT_EQ(shown.last(), 0);  // the end empties the bar
+  for (int i = 1; i + 1 < shown.size(); ++i) EXPECT_GE(shown[i], shown[i - 1]) << i;
+  EXPECT_EQ(shown[shown.size() - 2], Widgets::ProgressBar::kScale);  // full before it empties
+}
+
 TEST_F(ConvertRunTest, OnlyPixelsInsideTheSelectionChangeOnAScrolledView) {
   const Picture before = sample(900, 700);
   open(900, 700);

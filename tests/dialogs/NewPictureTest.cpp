@@ -71,6 +71,12 @@ TEST(NewPictureRules, TextSizeIsOneBelowTheFirstTooWideSize) {
   EXPECT_GT(NewPicture::textSize(QString(), font, 496), 8);
 }
 
+TEST(NewPictureRules, FontListShowsPlainFamilyNamesOnce) {
+  EXPECT_EQ(NewPicture::plainFontFamilies({"Nimbus Sans", "C059 [UKWN]", "C059 [URW]", "DejaVu Sans", "C059"}),
+            (QStringList{"C059", "DejaVu Sans", "Nimbus Sans"}));
+  EXPECT_EQ(NewPicture::plainFontFamilies({"Fancy [Brackets] Font"}), QStringList{"Fancy [Brackets] Font"});
+}
+
 TEST(NewPictureRules, TextPictureIsWhiteTextOnBlack) {
   const Picture picture = NewPicture::text({300, 400}, "Hi", QFont().defaultFamily());
   ASSERT_EQ(picture.size(), QSize(300, 400));
@@ -138,6 +144,8 @@ TEST_F(NewPictureDialog, OpensWithDefaultsWithoutASection) {
     EXPECT_EQ(dialog->PopupMenu1->currentIndex(), 0);
     EXPECT_EQ(dialog->TabPanel1->currentIndex(), 0);
     EXPECT_TRUE(dialog->RadioButton1[1]->isChecked());
+    for (int row = 0; row < dialog->PopupMenu1->count(); ++row)
+      EXPECT_FALSE(dialog->PopupMenu1->itemText(row).endsWith(']')) << dialog->PopupMenu1->itemText(row).toStdString();
   });
   EXPECT_FALSE(palette->newCreateNew);
 }
@@ -185,11 +193,8 @@ TEST_F(NewPictureDialog, TextPictureFromTheTextTabAndStoredFont) {
   show([&](frmNewPict* dialog) {
     EXPECT_EQ(dialog->TabPanel1->currentIndex(), 1);
     EXPECT_EQ(dialog->EditField5->text(), "Voxtrope");
-    if (!font.isEmpty()) {
-      QStringList sorted = QFontDatabase::families();
-      sorted.sort();
-      EXPECT_EQ(dialog->PopupMenu1->currentIndex(), sorted.indexOf(font));
-    }
+    if (!font.isEmpty())
+      EXPECT_EQ(dialog->PopupMenu1->currentText(), NewPicture::plainFontFamilies({font}).value(0));
     dialog->EditField3->setText("300");
     dialog->EditField4->setText("100");
     dialog->PushButton4->click();

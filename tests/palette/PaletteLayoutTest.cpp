@@ -12,6 +12,7 @@
 #include <set>
 
 #include "app/Resources.h"
+#include "effects/EffectChooser.h"
 #include "palette/Window1.h"
 #include "palette/Window1LayoutBuilder.h"
 #include "platform/widgets/LittleArrows.h"
@@ -150,8 +151,8 @@ const std::vector<Section> kSections = {
       {"Rectangle8", "Widgets::ColorRectangle", "PagePanel1:2", {531, 96, 25, 25}, "", true, true},
       {"StaticText23", "Widgets::StaticText", "PagePanel1:2", {568, 71, 100, 20}, "Opacity:", true, true},
       {"Slider5", "QSlider", "PagePanel1:2", {618, 69, 123, 24}, "", true, true},
-      {"RadioButton1(0)", "QRadioButton", "PagePanel1:2", {568, 97, 90, 20}, "Vertical Size", true, true},
-      {"RadioButton1(1)", "QRadioButton", "PagePanel1:2", {660, 97, 88, 26}, "Horizontal Size", true, true},
+      {"RadioButton1(0)", "QRadioButton", "PagePanel1:2", {566, 97, 87, 20}, "Vertical Size", true, true},
+      {"RadioButton1(1)", "QRadioButton", "PagePanel1:2", {654, 97, 99, 20}, "Horizontal Size", true, true},
       {"StaticText24", "Widgets::StaticText", "PagePanel1:3", {527, 70, 219, 40}, "No Options Available", true, true},
       {"StaticText25", "Widgets::StaticText", "PagePanel1:4", {529, 67, 100, 20}, "Vertical Size", true, true},
       {"Slider6", "QSlider", "PagePanel1:4", {636, 70, 112, 16}, "", true, true},
@@ -244,23 +245,23 @@ const std::vector<Section> kSections = {
       {"CheckBox6", "QCheckBox", "PagePanel2:4", {872, 434, 149, 20}, "Text Under Shadow", true, true},
       {"Slider22", "QSlider", "PagePanel2:4", {621, 469, 130, 16}, "", true, true},
       {"Slider23", "QSlider", "PagePanel2:4", {854, 469, 162, 16}, "", true, true},
-      {"StaticText42", "Widgets::StaticText", "PagePanel2:4", {763, 234, 79, 20}, "Height", true, true},
-      {"StaticText43", "Widgets::StaticText", "PagePanel2:4", {532, 237, 79, 20}, "Width", true, true},
-      {"StaticText44", "Widgets::StaticText", "PagePanel2:4", {532, 319, 79, 20}, "Color", true, true},
-      {"StaticText45", "Widgets::StaticText", "PagePanel2:4", {532, 260, 79, 20}, "Shape", true, true},
+      {"StaticText42", "Widgets::StaticText", "PagePanel2:4", {763, 238, 79, 20}, "Height", true, true},
+      {"StaticText43", "Widgets::StaticText", "PagePanel2:4", {532, 239, 79, 20}, "Width", true, true},
+      {"StaticText44", "Widgets::StaticText", "PagePanel2:4", {532, 317, 79, 20}, "Color", true, true},
+      {"StaticText45", "Widgets::StaticText", "PagePanel2:4", {532, 261, 79, 20}, "Shape", true, true},
       {"StaticText46", "Widgets::StaticText", "PagePanel2:4", {532, 350, 86, 20}, "Shadow Style", true, true},
-      {"StaticText47", "Widgets::StaticText", "PagePanel2:4", {763, 323, 110, 20}, "Shadow Intensity", true, true},
-      {"StaticText48", "Widgets::StaticText", "PagePanel2:4", {532, 381, 79, 20}, "Lighting", true, true},
-      {"StaticText49", "Widgets::StaticText", "PagePanel2:4", {763, 354, 110, 20}, "Lighting Size", true, true},
-      {"StaticText50", "Widgets::StaticText", "PagePanel2:4", {532, 405, 79, 20}, "Hilite", true, true},
-      {"StaticText51", "Widgets::StaticText", "PagePanel2:4", {532, 437, 79, 20}, "Text", true, true},
+      {"StaticText47", "Widgets::StaticText", "PagePanel2:4", {763, 324, 110, 20}, "Shadow Intensity", true, true},
+      {"StaticText48", "Widgets::StaticText", "PagePanel2:4", {532, 383, 79, 20}, "Lighting", true, true},
+      {"StaticText49", "Widgets::StaticText", "PagePanel2:4", {763, 356, 110, 20}, "Lighting Size", true, true},
+      {"StaticText50", "Widgets::StaticText", "PagePanel2:4", {532, 407, 79, 20}, "Hilite", true, true},
+      {"StaticText51", "Widgets::StaticText", "PagePanel2:4", {532, 434, 79, 20}, "Text", true, true},
       {"StaticText52", "Widgets::StaticText", "PagePanel2:4", {763, 398, 69, 20}, "Text Color", true, true},
       {"StaticText53", "Widgets::StaticText", "PagePanel2:4", {880, 398, 61, 20}, "Text Size", true, true},
-      {"StaticText54", "Widgets::StaticText", "PagePanel2:4", {532, 465, 100, 20}, "Text Offset X", true, true},
-      {"StaticText55", "Widgets::StaticText", "PagePanel2:4", {763, 465, 100, 20}, "Text Offset Y", true, true},
-      {"StaticText56", "Widgets::StaticText", "PagePanel2:4", {763, 257, 79, 20}, "Opacity", true, true},
-      {"StaticText57", "Widgets::StaticText", "PagePanel2:4", {532, 283, 49, 20}, "Offset X", true, true},
-      {"StaticText58", "Widgets::StaticText", "PagePanel2:4", {763, 285, 100, 20}, "Offset Y", true, true},
+      {"StaticText54", "Widgets::StaticText", "PagePanel2:4", {532, 467, 100, 20}, "Text Offset X", true, true},
+      {"StaticText55", "Widgets::StaticText", "PagePanel2:4", {763, 467, 100, 20}, "Text Offset Y", true, true},
+      {"StaticText56", "Widgets::StaticText", "PagePanel2:4", {763, 263, 79, 20}, "Opacity", true, true},
+      {"StaticText57", "Widgets::StaticText", "PagePanel2:4", {532, 286, 49, 20}, "Offset X", true, true},
+      {"StaticText58", "Widgets::StaticText", "PagePanel2:4", {763, 289, 100, 20}, "Offset Y", true, true},
     }},
     {"Page56Sided3DCube", {
       {"Canvas4(0)", "Widgets::Canvas", "PagePanel2:5", {535, 238, 50, 50}, "", false, true},
@@ -629,10 +630,38 @@ TEST(PaletteWidgets, ProgressBarAcceptsValuesOutsideItsRange) {
   bar->setMaximum(10);
   bar->setValue(25);
   EXPECT_EQ(bar->value(), 25);
-  EXPECT_EQ(bar->QProgressBar::value(), 10);  // drawn full
+  constexpr int full = Widgets::ProgressBar::kScale;
+  EXPECT_EQ(bar->QProgressBar::value(), full);  // drawn full
   bar->setMaximum(50);
-  EXPECT_EQ(bar->QProgressBar::value(), 25);
+  EXPECT_EQ(bar->QProgressBar::value(), full / 2);
   bar->setValue(-3);
+  EXPECT_EQ(bar->QProgressBar::value(), 0);
+  // Minimum and maximum meeting draw an empty bar, not a busy one.
+  bar->setMaximum(0);
+  bar->setValue(0);
+  EXPECT_EQ(bar->QProgressBar::maximum(), full);
+  EXPECT_EQ(bar->QProgressBar::value(), 0);
+}
+
+TEST(PaletteWidgets, ProgressBarOfARunOnlyMovesForward) {
+  Widgets::ProgressBar* bar = Window1::instance()->PBar;
+  constexpr int full = Widgets::ProgressBar::kScale;
+  bar->beginRun();
+  bar->setMaximum(5);
+  bar->setValue(5);  // preparation done: a tenth of the bar
+  EXPECT_EQ(bar->QProgressBar::value(), full / 10);
+  bar->setValue(1);  // a second preparation counting again
+  EXPECT_EQ(bar->QProgressBar::value(), full / 10);
+  bar->beginWork();
+  bar->setMaximum(40);
+  bar->setValue(0);
+  EXPECT_EQ(bar->QProgressBar::value(), full / 10);
+  bar->setValue(20);
+  EXPECT_EQ(bar->QProgressBar::value(), full / 10 + (full - full / 10) / 2);
+  EXPECT_EQ(bar->value(), 20);
+  EXPECT_EQ(bar->maximum(), 40);
+  bar->endRun();
+  bar->setValue(0);
   EXPECT_EQ(bar->QProgressBar::value(), 0);
 }
 
@@ -767,5 +796,44 @@ TEST(PaletteWidgets, EverySliderTakesTheFocusOnAClickAndAnswersArrows) {
     QTest::keyClick(slider, Qt::Key_Left);
     EXPECT_EQ(slider->value(), slider->minimum());
     slider->setEnabled(wasEnabled);
+  }
+}
+
+TEST(PaletteWidgets, ChooserIconsStandOnTheButtonFaceNotOnWhiteSquares) {
+  Window1* palette = Window1::instance();
+  // Rotate Canvas, 3D Text, Gel Button, 6 Sided 3D Cube.
+  for (const int code : {8, 11, 13, 14}) {
+    SCOPED_TRACE(code);
+    palette->BevelButton1->setMenuValue(*EffectChooser::rowForCode(code));
+    palette->DoBevelButtonChange();
+    const QImage icon = palette->BevelButton1->icon().pixmap(palette->BevelButton1->iconSize()).toImage();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0);
+  }
+}
+
+TEST(PaletteLayout, GradientDirectionsStandInOneRowInTheTextSizeOfTheirPage) {
+  Window1* palette = Window1::instance();
+  const QRadioButton* vertical = palette->RadioButton1[0];
+  const QRadioButton* horizontal = palette->RadioButton1[1];
+  EXPECT_EQ(vertical->y(), horizontal->y());
+  EXPECT_EQ(vertical->height(), horizontal->height());
+  for (const QRadioButton* direction : {vertical, horizontal}) {
+    EXPECT_EQ(direction->font().pixelSize(), palette->StaticText23->font().pixelSize());
+    EXPECT_EQ(direction->font().family(), palette->StaticText23->font().family());
+  }
+}
+
+TEST(PaletteLayout, GelPageLabelsStandLevelWithTheirControls) {
+  Window1* palette = Window1::instance();
+  const std::pair<const QWidget*, const QWidget*> rows[] = {
+      {palette->StaticText42, palette->Slider15}, {palette->StaticText56, palette->Slider24},
+      {palette->StaticText58, palette->Slider26}, {palette->StaticText47, palette->Slider18},
+      {palette->StaticText49, palette->Slider20}, {palette->StaticText55, palette->Slider23},
+      {palette->StaticText43, palette->Slider16}, {palette->StaticText54, palette->Slider22}};
+  for (const auto& [label, control] : rows) {
+    SCOPED_TRACE(label->objectName().toStdString());
+    EXPECT_LE(std::abs(label->geometry().center().y() - control->geometry().center().y()), 1);
+    EXPECT_TRUE(static_cast<const Widgets::StaticText*>(label)->alignment() & Qt::AlignVCenter);
   }
 }

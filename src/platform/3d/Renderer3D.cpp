@@ -98,6 +98,15 @@ struct Plane {
   double at(double x, double y) const { return base + dx * x + dy * y; }
 };
 
+// a + (b - a) * weight / 256 on each of the three channels at once: red and
+// blue share one multiply, green takes the other.
+inline quint32 lerpTexel(quint32 a, quint32 b, int weight) {
+  const quint32 w = quint32(weight), inverse = 256u - w;
+  const quint32 redBlue = (((a & 0xff00ffu) * inverse + (b & 0xff00ffu) * w) >> 8) & 0xff00ffu;
+  const quint32 green = (((a & 0x00ff00u) * inverse + (b & 0x00ff00u) * w) >> 8) & 0x00ff00u;
+  return redBlue | green;
+}
+
 template <bool kTextured, bool kBlend>
 inline quint32 shadePixel(const FaceLook& look, float invZ, float uOverZ, float vOverZ, int factorR, int factorG,
                           int factorB, quint32 target, bool& visible) {
@@ -113,11 +122,27 @@ inline quint32 shadePixel(const FaceLook& look, float invZ, float uOverZ, float 
     if (v < float(iv)) --iv;
     u -= float(iu);
     v -= float(iv);
-    const int tx = clampedInt(u * float(look.textureWidth), 0, look.textureWidth - 1);
-    const int ty = clampedInt((1.0f - v) * float(look.textureHeight), 0, look.textureHeight - 1);
-    texel = look.texture[qsizetype(ty) * look.textureStride + tx];
+    // Bilinear: the four texels around the sample point, weighted by
+    // distance, so a texture seen up close is smooth rather than blocky.
+    // The edges are clamped, not wrapped: a picture's left column never
+    // bleeds into its right one.
+    const float sx = std::clamp(u * float(look.textureWidth) - 0.5f, 0.0f, float(look.textureWidth - 1));
+    const float sy = std::clamp((1.0f - v) * float(look.textureHeight) - 0.5f, 0.0f, float(look.textureHeight - 1));
+    const int x0 = int(sx), y0 = int(sy);
+    const int x1 = x0 + (x0 < look.textureWidth - 1), y1 = y0 + (y0 < look.textureHeight - 1);
+    const int wx = int((sx - float(x0)) * 256.0f), wy = int((sy - float(y0)) * 256.0f);
+    const quint32* row0 = look.texture + qsizetype(y0) * look.textureStride;
+    const quint32* row1 = look.texture + qsizetype(y1) * look.textureStride;
+    texel = lerpTexel(lerpTexel(row0[x0], row0[x1], wx), lerpTexel(row1[x0], row1[x1], wx), wy);
     if constexpr (kBlend) {
-      if (look.mask) alpha = alpha * (255 - look.mask[qsizetype(ty) * look.maskStride + tx]) / 255;
+      if (look.mask) {
+        const uchar* mask0 = look.mask + qsizetype(y0) * look.maskStride;
+        const uchar* mask1 = look.mask + qsizetype(y1) * look.maskStride;
+        const int top = mask0[x0] * (256 - wx) + mask0[x1] * wx;
+        const int bottom = mask1[x0] * (256 - wx) + mask1[x1] * wx;
+        const int grey = (top * (256 - wy) + bottom * wy) >> 16;
+        alpha = alpha * (255 - grey) / 255;
+      }
     }
   }
   if constexpr (kBlend) {

@@ -4,9 +4,16 @@
 
 namespace Widgets {
 
+namespace {
+constexpr int kPreparationShare = ProgressBar::kScale / 10;
+}
+
+// QProgressBar works on its own fixed scale: it ignores values outside its
+// range, resets itself when the range shrinks below the value and turns
+// into a busy indicator when minimum and maximum meet.
 ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) {
   setTextVisible(false);
-  QProgressBar::setRange(0, 100);
+  QProgressBar::setRange(0, kScale);
   QProgressBar::setValue(0);
 }
 
@@ -15,19 +22,41 @@ void ProgressBar::setValue(int value) {
   applyValue();
 }
 
-void ProgressBar::setMaximum(int maximum) { setRange(minimum(), maximum); }
+void ProgressBar::setMaximum(int maximum) { setRange(minimum_, maximum); }
 
-void ProgressBar::setMinimum(int minimum) { setRange(minimum, std::max(minimum, maximum())); }
+void ProgressBar::setMinimum(int minimum) { setRange(minimum, std::max(minimum, maximum_)); }
 
 void ProgressBar::setRange(int minimum, int maximum) {
-  QProgressBar::setRange(minimum, maximum);
+  minimum_ = minimum;
+  maximum_ = std::max(minimum, maximum);
   applyValue();
 }
 
-// QProgressBar ignores values outside its range (and resets itself when its
-// range shrinks below the value), so it is only ever given a clamped value.
+void ProgressBar::beginRun() {
+  stage_ = Stage::Preparing;
+  QProgressBar::setValue(0);
+}
+
+// The work counts from its own start, whatever the preparation left.
+void ProgressBar::beginWork() {
+  if (stage_ != Stage::Preparing) return;
+  stage_ = Stage::Working;
+  value_ = 0;
+}
+
+void ProgressBar::endRun() {
+  stage_ = Stage::Idle;
+  applyValue();
+}
+
 void ProgressBar::applyValue() {
-  QProgressBar::setValue(std::clamp(value_, minimum(), std::max(minimum(), maximum())));
+  const double span = double(maximum_) - double(minimum_);
+  const double fraction = span > 0 ? (std::clamp(double(value_), double(minimum_), double(maximum_)) - minimum_) / span : 0.0;
+  int shown = int(fraction * kScale);
+  if (stage_ == Stage::Preparing) shown = int(fraction * kPreparationShare);
+  if (stage_ == Stage::Working) shown = kPreparationShare + int(fraction * (kScale - kPreparationShare));
+  if (stage_ != Stage::Idle) shown = std::max(shown, QProgressBar::value());
+  QProgressBar::setValue(shown);
 }
 
 }  // namespace Widgets

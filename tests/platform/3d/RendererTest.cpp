@@ -69,6 +69,30 @@ TEST(Renderer3D, TexturedSquareFacingCameraMapsCornersUpright) {
   EXPECT_TRUE(picture == scene.view.GetPicture());
 }
 
+TEST(Renderer3D, TexturesSeenUpCloseAreSmoothNotBlocky) {
+  Scene scene;
+  // Two texels, black and white, over 20 pixels: between their centres the
+  // colour runs smoothly from one to the other; past them it holds.
+  const Picture texture = TestSupport::makePicture(2, 1, [](int x, int) { return x == 0 ? 0x000000u : 0xffffffu; });
+  auto square = std::make_shared<Object3D>();
+  square->AddShapePicture(texture, 10.0);  // 20 x 10 units
+  square->Position.Z = float(-Scene::unitDistance());
+  scene.view.Objects()->Append(square);
+  const Picture picture = scene.view.GetPicture();
+  EXPECT_EQ(scene.pixel(picture, 11, 20), 0x000000u);
+  EXPECT_EQ(scene.pixel(picture, 28, 20), 0xffffffu);
+  int previous = -1, levels = 0;
+  for (int x = 15; x <= 24; ++x) {
+    const int level = qRed(scene.pixel(picture, x, 20));
+    EXPECT_EQ(qGreen(scene.pixel(picture, x, 20)), level);
+    EXPECT_GT(level, previous) << x;
+    levels += level != previous;
+    previous = level;
+  }
+  EXPECT_EQ(levels, 10);
+  EXPECT_NEAR(qRed(scene.pixel(picture, 19, 20)) + qRed(scene.pixel(picture, 20, 20)), 255, 4);
+}
+
 TEST(Renderer3D, NearerFacesHideFartherOnesWhateverTheOrder) {
   for (bool nearFirst : {true, false}) {
     Scene scene;
