@@ -5,6 +5,7 @@
 #include "deform/TDDeform.h"
 #include "palette/Window1.h"
 #include "picture/Dialog1.h"
+#include "picture/Return3DApply.h"
 #include "picture/Window1Hooks.h"
 #include "shapes3d/Module1Shapes.h"
 #include "shapes3d/Shapes3D.h"
@@ -87,20 +88,9 @@ bool ApplyEditor() {
   leavePalette3DMode(*w);
   w->OPict = snapshot;
   const QPoint place = window->pos();
-  const QSize size = window->size() + QSize(kScrollBand, kScrollBand);
+  const QSize viewSize = window->size();
   window->Close();
-  w->didDrag = false;
-  Dialog1* picture = Dialog1::instance();
-  picture->startPict = w->OPict;
-  picture->move(place);
-  picture->setMaximumSize(size);
-  picture->resize(size);
-  picture->FitToPicture();
-  picture->show();
-  w->PushButton1->setText("Convert");
-  picture->setModified(true);
-  w->CanSave = true;
-  w->CanApply = false;
+  showPictureAfter3DApply(*w, place, viewSize);
   return true;
 }
 

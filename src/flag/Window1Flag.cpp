@@ -7,6 +7,7 @@
 #include "flag/frmFlag.h"
 #include "palette/Window1.h"
 #include "picture/Dialog1.h"
+#include "picture/Return3DApply.h"
 #include "shapes3d/Shapes3D.h"
 
 namespace {
@@ -111,19 +112,8 @@ bool ApplyFlag(bool anaglyph) {
   w->Clear3D();
   w->OPict = snapshot;
   const QPoint place = window->pos();
-  const QSize size = window->size() + QSize(kScrollBand, kScrollBand);
-  w->didDrag = false;
-  Dialog1* picture = Dialog1::instance();
-  picture->startPict = w->OPict;
-  picture->move(place);
-  picture->setMaximumSize(size);
-  picture->resize(size);
-  picture->FitToPicture();
-  picture->show();
-  w->PushButton1->setText("Convert");
-  picture->setModified(true);
-  w->CanSave = true;
-  w->CanApply = false;
+  const QSize viewSize = window->size();
+  showPictureAfter3DApply(*w, place, viewSize);
   window->Close();
   return true;
 }

@@ -1,0 +1,21 @@
+#include "picture/Return3DApply.h"
+
+#include "palette/Window1.h"
+#include "picture/Dialog1.h"
+#include "picture/PictureWindowLayout.h"
+
+void showPictureAfter3DApply(Window1& palette, QPoint place, QSize viewSize) {
+  const QSize size = viewSize + QSize(kScrollBand, kScrollBand);
+  palette.didDrag = false;
+  Dialog1* picture = Dialog1::instance();
+  picture->startPict = palette.OPict;
+  picture->move(place);
+  picture->setMaximumSize(size);
+  picture->resize(size);
+  picture->FitToPicture();
+  picture->show();
+  palette.PushButton1->setText("Convert");
+  picture->setModified(true);
+  palette.CanSave = true;
+  palette.CanApply = false;
+}
