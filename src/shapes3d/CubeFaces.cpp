@@ -14,10 +14,8 @@ void Invert(Picture& face) {
 }
 
 Picture Greyscale(const Picture& face) {
-  // Every pixel is written below: the white fill of a new picture would be
-  // a wasted pass over fresh memory.
-  if (face.isNull()) return Picture();
-  Picture grey(QImage(face.Width(), face.Height(), QImage::Format_RGB32));
+  // Every pixel is written below: a white fill first would be a wasted pass.
+  Picture grey = Picture::unfilled(face.Width(), face.Height());
   if (grey.isNull()) return grey;
   const int width = face.Width();
   for (int y = 0; y < face.Height(); ++y) {
