@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "platform/PictCodec.h"
+#include "platform/PixelMemory.h"
 #include "platform/ReadFile.h"
 #include "platform/SaveFile.h"
 
@@ -102,7 +103,12 @@ Picture readWithQt(const QByteArray& bytes, QString* reason) {
     *reason = QStringLiteral("The picture file is truncated.");
     return {};
   }
+  // Qt's JPEG and BMP readers decode into an image of the right size and
+  // format they are given, so a large picture's pixels are first touched in
+  // huge pages rather than in fresh 4 KB pages of Qt's own. (The GIF reader
+  // would draw over the given image: it makes its own.)
   QImage image;
+  if (format != "gif") image = PixelMemory::newImage(size, reader.imageFormat());
   if (!reader.read(&image) || image.isNull()) {
     *reason = reader.errorString();
     return {};
