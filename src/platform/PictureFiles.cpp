@@ -13,7 +13,6 @@
 #include <mutex>
 
 #include "platform/PictCodec.h"
-#include "platform/PixelMemory.h"
 #include "platform/ReadFile.h"
 #include "platform/SaveFile.h"
 
@@ -103,12 +102,9 @@ Picture readWithQt(const QByteArray& bytes, QString* reason) {
     *reason = QStringLiteral("The picture file is truncated.");
     return {};
   }
-  // Qt's JPEG and BMP readers decode into an image of the right size and
-  // format they are given, so a large picture's pixels are first touched in
-  // huge pages rather than in fresh 4 KB pages of Qt's own. (The GIF reader
-  // would draw over the given image: it makes its own.)
-  QImage image;
-  if (format != "gif") image = PixelMemory::newImage(size, reader.imageFormat());
+  // Decoded straight into memory of our own: Qt's readers fill an image of
+  // the size and format they decode to instead of allocating one.
+  QImage image = PixelMemory::newImage(size, reader.imageFormat());
   if (!reader.read(&image) || image.isNull()) {
     *reason = reader.errorString();
     return {};
@@ -132,8 +128,9 @@ bool sizeCanBeOpened(qint64 width, qint64 height) {
 
 Picture open(const QString& path, QString* error, QString* reason) {
   QString why;
+  PixelMemory::Buffer buffer;  // holds what bytes views until the picture is decoded
   QByteArray bytes;
-  if (!readRegularFile(path, kMaxFileSize, bytes, &why)) {
+  if (!readRegularFile(path, kMaxFileSize, buffer, bytes, &why)) {
     if (error) *error = QStringLiteral("Unable to open picture: ") + QFileInfo(path).fileName();
     if (reason) *reason = why;
     return {};
