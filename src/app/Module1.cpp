@@ -90,9 +90,10 @@ Place revertPlace() {
   }
 }
 
-// A new 32-bit picture with the pixels of source and nothing else (no mask,
-// not transparent); null when it cannot be allocated.
-Picture freshCopy(const Picture& source) { return Picture(source.image().copy()); }
+// A picture with the pixels of source and nothing else (no mask, not
+// transparent). It shares source's pixels: the copy costs nothing until
+// either side writes, and the writer then gets pixels of its own.
+Picture pixelsOf(const Picture& source) { return Picture(source.image()); }
 
 bool failed(const QString& message) {
   ShowMessageBox(message, 2);
@@ -104,9 +105,7 @@ bool storeCopy(const Picture& picture, Place place, Picture& memoryCopy, const Q
   const QString unable = QStringLiteral("Unable to store the %1 copy of the picture.").arg(kind);
   if (picture.isNull()) return failed(unable + QStringLiteral(" There is no picture."));
   if (place == Place::Memory) {
-    Picture copy = freshCopy(picture);
-    if (copy.isNull()) return failed(unable + QStringLiteral(" There is not enough memory."));
-    memoryCopy = copy;
+    memoryCopy = pixelsOf(picture);
     return true;
   }
   QString error;
@@ -123,8 +122,7 @@ bool restoreCopy(Place place, const Picture& memoryCopy, const QString& file, co
   Picture restored;
   if (place == Place::Memory) {
     if (memoryCopy.isNull()) return failed(unable + QStringLiteral(" No copy is kept."));
-    restored = freshCopy(memoryCopy);
-    if (restored.isNull()) return failed(unable + QStringLiteral(" There is not enough memory."));
+    restored = pixelsOf(memoryCopy);
   } else {
     QString error;
     restored = RawPictureFile::read(file, &error);

@@ -24,6 +24,9 @@ struct ConvertSettings {
   // selected) and its polygons in picture coordinates.
   QImage selectionMask;
   Selection selection;
+  // The selection holds every pixel of the picture (Select All): the
+  // result is taken whole and no mask need be made.
+  bool selectsWholePicture = false;
 
   // Glasses and emboss (codes 0, 1, 2, 5, 15).
   int xOffset = 0;                  // Slider1
@@ -62,8 +65,10 @@ enum class FilterRow : int {
   Gradient = 8,
 };
 
-// The run's two work pictures: both start as copies of the document; a
-// branch reads A and leaves its result in B.
+// The run's two work pictures: A is the document (its pixels shared, only
+// read), B starts as a copy of it, and a branch leaves its result in B. For
+// Rotate Canvas B is only storage of the document's size: a turn writes
+// every pixel.
 struct WorkPictures {
   Picture A;
   Picture B;

@@ -2,27 +2,32 @@
 
 #include <algorithm>
 
+#include "platform/PixelMemory.h"
+
 namespace {
 
 constexpr int kStereogram = 3;
 constexpr int kGelButton = 13;
 constexpr int kRotateCanvas = 8;
 
-Picture newWorkPicture(QSize size) {
-  if (ConvertThread::workPictureMaker) return ConvertThread::workPictureMaker(size);
-  return Picture(size.width(), size.height());
-}
-
-// A copy of document in a freshly made picture; null when it cannot be made.
-Picture workCopy(const Picture& document) {
-  Picture copy = newWorkPicture(document.size());
-  if (copy.isNull() || copy.size() != document.size()) return Picture();
-  const int width = document.Width();
-  for (int y = 0; y < document.Height(); ++y) {
-    const quint32* from = document.row(y);
-    std::copy(from, from + width, copy.row(y));
+// A copy of document in a picture of its own, or (with copy false, for a
+// branch that writes every pixel) a picture of its size whose pixels are
+// not set; null when it cannot be made.
+Picture newWorkPicture(const Picture& document, bool copy) {
+  const QSize size = document.size();
+  if (!ConvertThread::workPictureMaker) {
+    return copy ? Picture(PixelMemory::copy(document.image())) : Picture::unfilled(size.width(), size.height());
   }
-  return copy;
+  Picture made = ConvertThread::workPictureMaker(size);
+  if (made.isNull() || made.size() != size) return Picture();
+  if (copy) {
+    const int width = document.Width();
+    for (int y = 0; y < document.Height(); ++y) {
+      const quint32* from = document.row(y);
+      std::copy(from, from + width, made.row(y));
+    }
+  }
+  return made;
 }
 
 }  // namespace
@@ -58,13 +63,13 @@ void ConvertThread::runBranch() {
   const ConvertSettings& settings = inputs_.settings;
 
   emit progress(1, 5);
+  // A branch only reads A: it is the document's own pixels, shared. B is
+  // the branch's to write; a turn of the canvas writes all of it.
   WorkPictures work;
-  work.A = workCopy(document);
+  work.A = document;
   emit progress(2, 5);
-  if (!work.A.isNull()) {
-    work.B = workCopy(document);
-    emit progress(3, 5);
-  }
+  work.B = newWorkPicture(document, inputs_.effectCode != kRotateCanvas);
+  emit progress(3, 5);
   if (work.A.isNull() || work.B.isNull()) {
     ending_ = Ending::OutOfMemory;
     return;
@@ -105,11 +110,12 @@ void ConvertThread::runBranch() {
   const auto turn = CanvasTurn(settings.turnRow);
   newCanvas_ = inputs_.effectCode == kRotateCanvas && turn != CanvasTurn::FlipHorizontally &&
                turn != CanvasTurn::FlipVertically;
-  if (outcome.writeBack == WriteBack::Whole) {
+  if (outcome.writeBack == WriteBack::Whole || settings.selectsWholePicture) {
     result_ = work.B;
   } else {
-    // A branch only reads A, so A is still the document: the result is
-    // composed on it rather than on a third copy.
+    // The result is composed on A, which is still the document: its first
+    // write gives it pixels of its own, so the document the run started
+    // from stays as it was (a cancel or an undo finds it whole).
     result_ = std::move(work.A);
     ::writeBack(result_, work.B, settings.selectionMask, outcome.writeBack);
   }

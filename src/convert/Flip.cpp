@@ -11,7 +11,7 @@
 namespace {
 
 bool sameSize(const Picture& source, Picture& destination) {
-  if (destination.size() != source.size()) destination = source.copy();
+  if (destination.size() != source.size()) destination = Picture::unfilled(source.Width(), source.Height());
   return !destination.isNull() || source.isNull();
 }
 

@@ -23,10 +23,7 @@ namespace {
 constexpr int kTile = 32;
 
 // A picture whose every pixel the caller writes (no white fill first).
-Picture unfilledPicture(int width, int height) {
-  if (!Picture::sizeIsAcceptable(width, height)) return Picture();
-  return Picture(QImage(width, height, QImage::Format_RGB32));
-}
+Picture unfilledPicture(int width, int height) { return Picture::unfilled(width, height); }
 
 // The source pixel that lands at result (x, y).
 template <bool Clockwise>

@@ -3,7 +3,8 @@
 //   0 clockwise quarter turn, 1 half turn, 2 counter-clockwise quarter turn
 //   (the destination becomes a new picture of the turned size),
 //   3 mirrored left to right, 4 mirrored top to bottom.
-// Any other row (none chosen) leaves a plain copy.
+// Any other row (none chosen) leaves the picture as it is. The destination
+// need not start as a copy of the source: every turn writes all of it.
 
 #include "convert/Effects.h"
 
@@ -20,6 +21,6 @@ bool rotateCanvas(const Picture& source, Picture& destination, int turnRow, Effe
     case CanvasTurn::FlipHorizontally: return flipHorizontally(source, destination, run);
     case CanvasTurn::FlipVertically: return flipVertically(source, destination, run);
   }
-  if (destination.size() != source.size()) destination = source.copy();
+  destination = source;
   return !run.stopped();
 }

@@ -27,7 +27,8 @@ ConvertSettings settingsSnapshot(const Window1& palette, const Dialog1& view) {
   settings.box = view.clippedBox(QPoint(0, 0));
   if (view.xwidth >= 0 && view.yheight >= 0)
     settings.selectionBox = QRect(QPoint(view.StartX, view.StartY), QPoint(view.oldx, view.oldy));
-  settings.selectionMask = view.LassoPict.mask();
+  settings.selectionMask = view.LassoPict;
+  settings.selectsWholePicture = SelectionGeometry::coversPicture(view.selections, palette.OPict.size());
   settings.selection = view.selections;
 
   settings.xOffset = palette.Slider1->value();
@@ -68,6 +69,21 @@ std::array<QWidget*, 10> interfaceControls(const Window1& palette) {
   return {palette.GroupBox2, palette.GroupBox3, palette.GroupBox4, palette.GroupBox5,
           palette.GroupBox6, palette.GroupBox7, palette.GroupBox8, palette.GroupBox9,
           palette.GroupBox10, palette.BevelButton1};
+}
+
+constexpr int kDropShadow = 4;
+constexpr int kRotateCanvas = 8;
+constexpr int kBlackAndWhiteCutout = 12;
+constexpr int kGelButton = 13;
+
+// Whether a run of effect code reads the selection mask. A turn and the gel
+// button are written back whole; a selection over the whole picture is
+// taken whole too, unless the effect itself reads the mask (the drop
+// shadow's shape, the cutout).
+bool runNeedsMask(int effectCode, bool selectsWholePicture) {
+  if (effectCode == kDropShadow || effectCode == kBlackAndWhiteCutout) return true;
+  if (effectCode == kRotateCanvas || effectCode == kGelButton) return false;
+  return !selectsWholePicture;
 }
 
 void stopConversion() {
@@ -159,7 +175,11 @@ void Window1::Convert() {
   SelectionGeometry::move(view->selections, scroll.x(), scroll.y());
   step(3);
   view->setMaxMin();
-  view->CreateBigLassoPict();
+  // The picture-sized mask is made only for a run that reads it.
+  if (runNeedsMask(RadioIndex, SelectionGeometry::coversPicture(view->selections, OPict.size())))
+    view->CreateBigLassoPict();
+  else
+    view->LassoPict = QImage();
   step(4);
   didDrag = false;
   Module1::SetKeepPicture(OPict);

@@ -21,8 +21,7 @@ constexpr int kBlackAndWhiteCutout = 12;
 
 // Every turn of the canvas (the half turn too) fits the window to the
 // picture + the scroll band, also when it was smaller before, within the
-// screen; the mask is rebuilt at the new size from the selection, which is
-// in picture coordinates since Convert.
+// screen. (The next run makes its own mask at the new size.)
 void refitToTurnedPicture(Dialog1& view, QSize picture) {
   const QSize fitted = picture + QSize(kScrollBand, kScrollBand);
   QSize shown = fitted;
@@ -30,7 +29,6 @@ void refitToTurnedPicture(Dialog1& view, QSize picture) {
     shown = shown.boundedTo(screen->availableGeometry().size());
   view.setMaximumSize(fitted);
   view.resize(shown);
-  view.CreateBigLassoPict();
   view.FitToPicture();
 }
 
@@ -59,10 +57,7 @@ void restoreBefore(Window1& palette, const ConvertInputs& inputs) {
   Dialog1* view = Dialog1::existing();
   if (!view) return;
   view->setModified(inputs.documentWasModified);
-  if (palette.OPict.size() != sizeBefore || view->LassoPict.size() != palette.OPict.size()) {
-    view->CreateBigLassoPict();
-    view->FitToPicture();
-  }
+  if (palette.OPict.size() != sizeBefore) view->FitToPicture();
   view->Refresh();
 }
 

@@ -320,16 +320,9 @@ void Dialog1::setMaxMin() {
   MaxY = result.MaxY;
 }
 
-void Dialog1::CreateLassoPict() {
-  LassoPict = Picture(Canvas1->width(), Canvas1->height());
-  if (!LassoPict.isNull()) LassoPict.Mask() = SelectionMask::build(selections, LassoPict.size());
-}
+void Dialog1::CreateLassoPict() { LassoPict = SelectionMask::build(selections, Canvas1->size()); }
 
-void Dialog1::CreateBigLassoPict() {
-  const QSize size = paletteWindow()->OPict.size();
-  LassoPict = Picture(size.width(), size.height());
-  if (!LassoPict.isNull()) LassoPict.Mask() = SelectionMask::build(selections, size);
-}
+void Dialog1::CreateBigLassoPict() { LassoPict = SelectionMask::build(selections, paletteWindow()->OPict.size()); }
 
 void Dialog1::HorzSelectionMove(int delta) {
   SelectionGeometry::move(selections, delta, 0);

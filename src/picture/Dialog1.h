@@ -83,7 +83,7 @@ public:
   int oldx = 0, oldy = 0;             // right, bottom (both included)
   int xwidth = 0, yheight = 0;        // oldx - StartX, oldy - StartY
   int MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
-  Picture LassoPict;                  // its Mask() is black on selected pixels
+  QImage LassoPict;                   // the selection mask: 0 (black) on selected pixels
   Picture pictureMask;                // the tint layer, canvas-sized
   Picture startPict;                  // unscrolled copy of the document under the overlay
   int myRadioIndex = 0;               // effect code whose tint the overlay shows

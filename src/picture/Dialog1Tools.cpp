@@ -111,7 +111,7 @@ void Dialog1::Canvas1_MouseUp(int, int) {
   if (w->didDrag) {
     CreateLassoPict();
   } else {
-    LassoPict = Picture();
+    LassoPict = QImage();
     pictureMask = Picture();
   }
 }

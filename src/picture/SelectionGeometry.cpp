@@ -67,4 +67,36 @@ SelectionClass wholePicture(QSize picture) {
   return SelectionClass(true, QPolygon({QPoint(0, 0), QPoint(0, h), QPoint(w, h), QPoint(w, 0)}));
 }
 
+namespace {
+
+// A rectangle with its sides along the axes, whose mask (pixels with centres
+// in [left, right) x [top, bottom)) holds every pixel of the picture.
+bool rectangleCovering(const QPolygon& polygon, QSize picture) {
+  if (polygon.size() != 4) return false;
+  const QRect bounds = polygon.boundingRect();
+  for (int i = 0; i < 4; ++i) {
+    const QPoint a = polygon[i], b = polygon[(i + 1) % 4];
+    if ((a.x() == b.x()) == (a.y() == b.y())) return false;  // a slanted side or a repeated corner
+    if ((a.x() != bounds.left() && a.x() != bounds.right()) || (a.y() != bounds.top() && a.y() != bounds.bottom()))
+      return false;
+  }
+  // The bounding rectangle of corners ends at the largest corner coordinates.
+  return bounds.left() <= 0 && bounds.top() <= 0 && bounds.right() >= picture.width() &&
+         bounds.bottom() >= picture.height();
+}
+
+}  // namespace
+
+bool coversPicture(const Selection& selection, QSize picture) {
+  if (picture.isEmpty()) return false;
+  bool covers = false;
+  for (const SelectionClass& polygon : selection) {
+    if (polygon.AddtoSelection && rectangleCovering(polygon.PolyPoints, picture))
+      covers = true;
+    else if (!polygon.AddtoSelection)
+      covers = false;
+  }
+  return covers;
+}
+
 }  // namespace SelectionGeometry

@@ -65,4 +65,10 @@ void zoomOut(Selection& selection, QPoint scroll);
 // (0, H), (W, H), (W, 0), one past the last pixel column and row.
 SelectionClass wholePicture(QSize picture);
 
+// True when the selection's mask would select every pixel of a picture of
+// this size (Select All, or any rectangle reaching past every edge, not cut
+// into afterwards). A conversion then needs no mask: its result is taken
+// whole. False whenever that is not sure.
+bool coversPicture(const Selection& selection, QSize picture);
+
 }  // namespace SelectionGeometry

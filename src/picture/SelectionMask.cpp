@@ -1,12 +1,13 @@
 #include "picture/SelectionMask.h"
 
 #include "picture/PolygonRaster.h"
+#include "platform/PixelMemory.h"
 
 namespace SelectionMask {
 
 QImage build(const Selection& selection, QSize size) {
   if (size.isEmpty()) return QImage();
-  QImage mask(size, QImage::Format_Grayscale8);
+  QImage mask = PixelMemory::newImage(size, QImage::Format_Grayscale8);
   if (mask.isNull()) return mask;
   mask.fill(NotSelected);
   for (const SelectionClass& polygon : selection)

@@ -55,7 +55,9 @@ void setGelSliderMaxima(Window1* palette, QSize picture) {
 }  // namespace
 
 void Window1::CreateThisPicture(const Picture& p) {
-  const Picture document(p.image().copy());
+  // The document, its undo and its revert copy share p's pixels until one
+  // of them is written; only the pixels become the document (no mask).
+  const Picture document(p.image());
   if (document.isNull()) {
     Module1::ShowMessageBox(kNoMemory, 2);
     return;
@@ -125,7 +127,7 @@ void Window1::CreateNewPicture() {
     }
   }
   OpenedPict = false;
-  const Picture p(pNewTemp.image().copy());
+  const Picture p(pNewTemp.image());
   if (p.isNull()) {
     Module1::ShowMessageBox("Error creating new picture.", 2);
     return;

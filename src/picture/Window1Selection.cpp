@@ -142,7 +142,7 @@ void Window1::_mnuDeselect_Action() {
   if (Dialog1* view = Dialog1::existing()) {
     view->selections.clear();
     view->pictureMask = Picture();
-    view->LassoPict = Picture();
+    view->LassoPict = QImage();
     view->Refresh();
   }
 }

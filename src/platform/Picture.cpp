@@ -3,14 +3,23 @@
 #include <QPainter>
 #include <new>
 
+#include "platform/PixelMemory.h"
+
 bool Picture::sizeIsAcceptable(qint64 width, qint64 height) {
   return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
 }
 
 Picture::Picture(int width, int height) {
   if (!sizeIsAcceptable(width, height)) return;
-  image_ = QImage(width, height, QImage::Format_RGB32);  // null when allocation fails
+  image_ = PixelMemory::newImage(QSize(width, height), QImage::Format_RGB32);  // null when allocation fails
   if (!image_.isNull()) image_.fill(0xffffffffu);
+}
+
+Picture Picture::unfilled(int width, int height) {
+  Picture picture;
+  if (sizeIsAcceptable(width, height))
+    picture.image_ = PixelMemory::newImage(QSize(width, height), QImage::Format_RGB32);
+  return picture;
 }
 
 Picture::Picture(const QImage& image) {
@@ -18,10 +27,18 @@ Picture::Picture(const QImage& image) {
   image_ = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
 }
 
+void Picture::detachPixels() {
+  if (image_.isNull()) return;
+  // When the copy cannot be made Qt's own detach is left to try (and to
+  // fail the way it always does).
+  QImage own = PixelMemory::copy(image_);
+  if (!own.isNull()) image_ = std::move(own);
+}
+
 QImage& Picture::Mask() {
   if (mask_.isNull() && !image_.isNull()) {
-    mask_ = QImage(image_.size(), QImage::Format_Grayscale8);
-    mask_.fill(0);
+    mask_ = PixelMemory::newImage(image_.size(), QImage::Format_Grayscale8);
+    if (!mask_.isNull()) mask_.fill(0);
   }
   return mask_;
 }
@@ -107,8 +124,8 @@ void Picture::drawPictureThroughMask(const Picture& source, const QImage& mask, 
 
 Picture Picture::copy() const {
   Picture result;
-  result.image_ = image_.copy();
-  result.mask_ = mask_.isNull() ? QImage() : mask_.copy();
+  result.image_ = PixelMemory::copy(image_);
+  result.mask_ = PixelMemory::copy(mask_);
   result.Transparent = Transparent;
   return result;
 }

@@ -9,7 +9,8 @@
 //
 // Picture is a value type built on QImage's implicit sharing: copying is
 // cheap, the first write through row()/image() detaches. A null Picture
-// stands for "no picture".
+// stands for "no picture". Pixels live in PixelMemory's buffers, the copy a
+// write through row() detaches to included.
 
 #include <QColor>
 #include <QImage>
@@ -25,6 +26,9 @@ public:
   // A new 32-bit picture filled with white. Check isNull(): a size that
   // cannot be allocated gives a null picture, never an exception.
   Picture(int width, int height);
+  // A new 32-bit picture whose pixels are not set: for writers that set
+  // every pixel (decoders, turns), which need not pay for a white fill.
+  static Picture unfilled(int width, int height);
   // Adopts an image in any format, converted to 32 bits.
   explicit Picture(const QImage& image);
 
@@ -41,8 +45,12 @@ public:
   QSize size() const { return image_.size(); }
   QRect rect() const { return image_.rect(); }
 
-  // Raw scanlines: Width() pixels of 0xffRRGGBB each.
-  quint32* row(int y) { return reinterpret_cast<quint32*>(image_.scanLine(y)); }
+  // Raw scanlines: Width() pixels of 0xffRRGGBB each. Writing through a row
+  // of a picture that shares its pixels first gives it pixels of its own.
+  quint32* row(int y) {
+    if (!image_.isDetached()) detachPixels();
+    return reinterpret_cast<quint32*>(image_.scanLine(y));
+  }
   const quint32* row(int y) const { return reinterpret_cast<const quint32*>(image_.constScanLine(y)); }
   const quint32* constRow(int y) const { return row(y); }
 
@@ -83,6 +91,8 @@ public:
   bool operator!=(const Picture& other) const { return !(*this == other); }
 
 private:
+  void detachPixels();
+
   QImage image_;
   QImage mask_;
 };

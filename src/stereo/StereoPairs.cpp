@@ -8,34 +8,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <sys/mman.h>
 
 #include "platform/PictureFiles.h"
 
 namespace StereoPairs {
 
-namespace {
-
-// A new 32-bit picture whose pixels the kernel may back with 2 MB pages:
-// first touching a 48 MB picture in 4 KB pages costs far more than filling
-// it. Where huge pages are refused it is an ordinary buffer.
-Picture freshPicture(int width, int height) {
-  constexpr size_t kHugePage = size_t(2) << 20;
-  const size_t bytes = size_t(width) * size_t(height) * sizeof(quint32);
-  const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-  void* pixels = std::aligned_alloc(kHugePage, rounded);
-  if (!pixels) return {};
-  ::madvise(pixels, rounded, MADV_HUGEPAGE);
-  QImage image(static_cast<uchar*>(pixels), width, height, width * int(sizeof(quint32)), QImage::Format_RGB32,
-               [](void* buffer) { std::free(buffer); }, pixels);
-  return Picture(image);
-}
-
-}  // namespace
-
 Picture interlaceRows(const Picture& left, const Picture& right) {
   if (left.isNull() || right.isNull()) return {};
-  Picture result = freshPicture(left.Width(), left.Height());
+  Picture result = Picture::unfilled(left.Width(), left.Height());
   if (result.isNull()) return {};
   const int sharedRows = std::min(left.Height(), right.Height());
   const size_t leftBytes = size_t(left.Width()) * sizeof(quint32);

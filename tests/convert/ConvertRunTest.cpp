@@ -229,7 +229,7 @@ TEST_F(ConvertRunTest, ACutoutStaysACutoutWhenCancelledOrNotSent) {
   }
 }
 
-TEST_F(ConvertRunTest, AQuarterTurnRefitsTheWindowAndTheMask) {
+TEST_F(ConvertRunTest, AQuarterTurnRefitsTheWindowAndTheNextRunSelectsOnTheTurnedPicture) {
   const Picture before = sample(300, 200);
   open(300, 200);
   choose(kRotateCanvas);
@@ -242,9 +242,23 @@ TEST_F(ConvertRunTest, AQuarterTurnRefitsTheWindowAndTheMask) {
   EXPECT_EQ(at(palette->OPict, 0, 299), at(before, 299, 199));
   EXPECT_EQ(view()->maximumSize(), QSize(216, 316));
   EXPECT_EQ(view()->size(), QSize(216, 316));
-  EXPECT_EQ(view()->LassoPict.size(), QSize(200, 300));
   EXPECT_TRUE(view()->Modified());
   expectIdlePalette();
+
+  // A selection on the turned picture limits the next run to its pixels,
+  // also where the picture was not before the turn (below row 200).
+  const Picture turned = palette->OPict;
+  choose(kMiscellaneous);
+  palette->PopupMenu2->setCurrentIndex(kInvertRow);
+  dragRectangle({150, 230}, {190, 290});
+  pressConvert();
+  ASSERT_TRUE(waitForEnd());
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const bool inside = x >= 150 && x < 190 && y >= 230 && y < 290;
+      const quint32 was = at(turned, x, y);
+      ASSERT_EQ(at(palette->OPict, x, y), inside ? (~was | 0xff000000u) : was) << x << "," << y;
+    }
 }
 
 TEST_F(ConvertRunTest, EveryTurnRefitsTheWindowAlsoWhenTheSizeStays) {
@@ -330,7 +344,6 @@ TEST_F(ConvertRunTest, ACancelledTurnLeavesPictureAndWindowAsTheyWere) {
 
   EXPECT_TRUE(palette->OPict == before);
   EXPECT_EQ(view()->maximumSize(), maximumBefore);
-  EXPECT_EQ(view()->LassoPict.size(), QSize(30, 20));
   EXPECT_FALSE(view()->Modified());
   expectIdlePalette();
 }

@@ -49,7 +49,7 @@ protected:
     QTest::mouseClick(buttons[number - 2], Qt::LeftButton);
   }
   // The selection mask's grey at a canvas pixel (0 selected, 255 not).
-  int maskAt(int x, int y) { return view()->LassoPict.mask().constScanLine(y)[x]; }
+  int maskAt(int x, int y) { return view()->LassoPict.constScanLine(y)[x]; }
 
   void send(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
             Qt::KeyboardModifiers modifiers) {

@@ -117,7 +117,7 @@ TEST_F(PictureWindowTest, ConversionShiftLeavesAPictureSizedMaskThatScrollingDoe
   view()->ScrollBar1->setValue(0);
   EXPECT_EQ(view()->LassoPict.size(), QSize(1000, 800));
   EXPECT_EQ(view()->selections[0].PolyPoints[0], QPoint(110, 20));
-  EXPECT_EQ(view()->LassoPict.mask().constScanLine(30)[120], 0);
+  EXPECT_EQ(view()->LassoPict.constScanLine(30)[120], 0);
 }
 
 TEST_F(PictureWindowTest, KeysTypedInThePaletteGoTo3DMovementIn3DMode) {

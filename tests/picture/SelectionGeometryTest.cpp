@@ -2,6 +2,7 @@
 
 #include "picture/PictureWindowLayout.h"
 #include "picture/SelectionGeometry.h"
+#include "picture/SelectionMask.h"
 
 namespace {
 
@@ -164,3 +165,35 @@ TEST(PrintSize, OneScaleFitsThePage) {
 }
 
 }  // namespace
+
+TEST(SelectionGeometry, CoversPictureOnlyWhenEveryPixelIsSelected) {
+  const QSize picture(40, 30);
+  struct Case {
+    const char* name;
+    Selection selection;
+    bool covers;
+  };
+  const Case cases[] = {
+      {"select all", {SelectionGeometry::wholePicture(picture)}, true},
+      {"past every edge", {rectangle(true, -5, -5, 60, 50)}, true},
+      {"one column short", {rectangle(true, 0, 0, 39, 30)}, false},
+      {"one row short", {rectangle(true, 0, 1, 40, 30)}, false},
+      {"cut into afterwards", {SelectionGeometry::wholePicture(picture), rectangle(false, 5, 5, 8, 8)}, false},
+      {"cut, then all again", {rectangle(false, 5, 5, 8, 8), SelectionGeometry::wholePicture(picture)}, true},
+      {"a smaller rectangle added", {SelectionGeometry::wholePicture(picture), rectangle(true, 5, 5, 8, 8)}, true},
+      {"crossed corners", {SelectionClass(true, QPolygon({QPoint(0, 0), QPoint(40, 30), QPoint(40, 0), QPoint(0, 30)}))},
+       false},
+      {"slanted", {SelectionClass(true, QPolygon({QPoint(-1, 0), QPoint(0, 31), QPoint(41, 30), QPoint(40, -1)}))},
+       false},
+      {"empty", {}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SelectionGeometry::coversPicture(c.selection, picture), c.covers) << c.name;
+    // Where it says so, the mask agrees.
+    if (c.covers) {
+      const QImage mask = SelectionMask::build(c.selection, picture);
+      for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) ASSERT_EQ(mask.constScanLine(y)[x], 0) << c.name;
+    }
+  }
+}

@@ -155,13 +155,13 @@ TEST_F(FolderBatchTest, CancelStopsTheBatchAndKeepsWhatWasWritten) {
   std::atomic<int> runs{0};
   std::atomic<bool> release{false};
   ConvertThread::workPictureMaker = [&](QSize size) {
-    if (runs.fetch_add(1) >= 2)  // two work pictures a run
+    if (runs.fetch_add(1) >= 1)  // one work picture a run
       while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return Picture(size.width(), size.height());
   };
   chosen = folder.filePath("f1.bmp");
   palette->PushButton31_Action();
-  ASSERT_TRUE(TestSupport::waitUntil([&] { return runs >= 3; }));
+  ASSERT_TRUE(TestSupport::waitUntil([&] { return runs >= 2; }));
   palette->PushButton1_Action();  // "Cancel"
   release = true;
   ASSERT_TRUE(TestSupport::waitUntil([] { return FolderBatch::running() == nullptr; }));

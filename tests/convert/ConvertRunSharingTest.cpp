@@ -1,0 +1,143 @@
+// The document, its undo and revert copies and the run's work pictures
+// share pixels until one of them is written: every write must find pixels
+// of its own, wherever the kernel gives huge pages or refuses them.
+
+#include <QTemporaryDir>
+
+#include "ConvertRunFixture.h"
+#include "picture/Window1Hooks.h"
+#include "platform/PictureFiles.h"
+#include "platform/PixelMemory.h"
+
+namespace {
+
+constexpr int kEmboss = 2;
+constexpr int kMiscellaneous = 7;
+constexpr int kRotateCanvas = 8;
+constexpr int kInvertRow = 5;
+
+Picture inverted(const Picture& picture) {
+  Picture result = picture.copy();
+  for (int y = 0; y < result.Height(); ++y)
+    for (int x = 0; x < result.Width(); ++x) result.row(y)[x] = ~result.row(y)[x] | 0xff000000u;
+  return result;
+}
+
+class SharedPixels : public ConvertRunTest {
+protected:
+  void TearDown() override {
+    PixelMemory::setHugePagesRefused(false);
+    DocumentDialogs::chooseSaveFile = nullptr;
+    if (view()) {
+      view()->setModified(false);
+      view()->Close();
+    }
+    ConvertRunTest::TearDown();
+  }
+
+  void invertSelectAll() {
+    choose(kMiscellaneous);
+    palette->PopupMenu2->setCurrentIndex(kInvertRow);
+    palette->mSelectAll();
+    pressConvert();
+    ASSERT_TRUE(waitForEnd());
+  }
+
+  QTemporaryDir folder;
+};
+
+}  // namespace
+
+TEST_F(SharedPixels, UndoAndRevertGiveTheOldPixelsBackAfterTheDocumentWasWritten) {
+  const Picture opened = sample(60, 40);
+  open(60, 40);
+  // Opening made no copy: the undo and revert copies are the document's pixels.
+  EXPECT_EQ(Module1::KeepPict.image().constBits(), palette->OPict.image().constBits());
+  EXPECT_EQ(Module1::OriginalPicture.image().constBits(), palette->OPict.image().constBits());
+
+  invertSelectAll();
+  ASSERT_EQ(palette->OPict, inverted(opened));
+  palette->mUndo();
+  EXPECT_EQ(palette->OPict, opened);
+  palette->mUndo();  // and the redo
+  EXPECT_EQ(palette->OPict, inverted(opened));
+  palette->_mnuRevert_Action();
+  EXPECT_EQ(palette->OPict, opened);
+
+  // After a save the revert copy is the saved picture, even once an effect
+  // has written over the document that shares it.
+  invertSelectAll();
+  const Picture saved = palette->OPict;
+  const Picture savedPixels = saved.copy();
+  DocumentDialogs::chooseSaveFile = [this](const QString&) { return folder.filePath("saved.pic"); };
+  ASSERT_TRUE(palette->mSave());
+  choose(kEmboss);
+  palette->Slider1->setValue(2);  // Emboss needs an offset
+  palette->mSelectAll();
+  pressConvert();
+  ASSERT_TRUE(waitForEnd());
+  ASSERT_NE(palette->OPict, savedPixels);
+  EXPECT_EQ(saved, savedPixels);  // the run wrote a picture of its own
+  palette->_mnuRevert_Action();
+  EXPECT_EQ(palette->OPict, savedPixels);
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(SharedPixels, ARunLeavesItsSourceAloneAndWritesExactlyItsPixels) {
+  // Through a selection the result is composed on the document's shared
+  // pixels; the picture the run started from must not change.
+  const Picture opened = sample(80, 50);
+  open(80, 50);
+  choose(kMiscellaneous);
+  palette->PopupMenu2->setCurrentIndex(kInvertRow);
+  dragRectangle({10, 20}, {30, 45});
+  pressConvert();
+  ASSERT_TRUE(waitForEnd());
+  ASSERT_NE(palette->myThread, nullptr);
+  EXPECT_EQ(palette->myThread->inputs().document, opened);
+  EXPECT_EQ(Module1::KeepPict, opened);
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 80; ++x) {
+      const bool inside = x >= 10 && x < 30 && y >= 20 && y < 45;
+      ASSERT_EQ(at(palette->OPict, x, y), inside ? at(inverted(opened), x, y) : at(opened, x, y)) << x << "," << y;
+    }
+
+  // A turn of the whole canvas, whatever is selected.
+  const Picture before = palette->OPict.copy();
+  choose(kRotateCanvas);
+  palette->PopupMenu3->setCurrentIndex(0);  // clockwise
+  pressConvert();
+  ASSERT_TRUE(waitForEnd());
+  ASSERT_EQ(palette->OPict.size(), QSize(50, 80));
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 80; ++x) ASSERT_EQ(at(palette->OPict, 49 - y, x), at(before, x, y)) << x << "," << y;
+  EXPECT_EQ(palette->myThread->inputs().document, before);
+}
+
+TEST_F(SharedPixels, OpenConvertAndSaveWorkWhetherOrNotHugePagesAreGiven) {
+  // Large enough (1200 x 900, 4.3 MB) for every buffer to come from the
+  // huge-page allocator.
+  const Picture picture = TestSupport::makePicture(1200, 900, [](int x, int y) {
+    return qRgb((x * 7) & 0xff, (y * 11) & 0xff, (x ^ y) & 0xff);
+  });
+  ASSERT_TRUE(picture.image().save(folder.filePath("in.bmp")));
+  for (const bool refused : {true, false}) {
+    SCOPED_TRACE(refused ? "huge pages refused" : "huge pages asked for");
+    PixelMemory::setHugePagesRefused(refused);
+    palette->OpenThisDoc(folder.filePath("in.bmp"));
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return palette->OpenedPict && palette->PBar->value() == 0; }));
+    ASSERT_EQ(palette->OPict, picture);
+
+    invertSelectAll();
+    ASSERT_EQ(palette->OPict, inverted(picture));
+    const QString saved = folder.filePath(refused ? "refused.pic" : "given.pic");
+    DocumentDialogs::chooseSaveFile = [&saved](const QString&) { return saved; };
+    ASSERT_TRUE(palette->mSave());
+    QString error;
+    EXPECT_EQ(PictureFiles::open(saved, &error), inverted(picture)) << error.toStdString();
+    palette->mUndo();
+    EXPECT_EQ(palette->OPict, inverted(picture));  // the save stored the saved picture as the undo copy
+    ASSERT_TRUE(view()->Close());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+  }
+}
