@@ -12,11 +12,15 @@
 #include "app/Startup.h"
 #include "app/iniClass.h"
 #include "palette/Window1.h"
+#include "platform/widgets/Fonts.h"
 #include "shapes3d/frm3DBugWorkaround.h"
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(Startup::kFolderName);
   setApplicationVersion(AboutSettings::kShortVersion);
+  // Before any window: the layouts are measured for these faces.
+  if (!Widgets::loadInterfaceFonts(QStringLiteral(":/fonts")))
+    qWarning("The interface font is missing from the program's resources; DejaVu Sans stands in");
   // The first stack capture loads the unwinder; do it now rather than
   // inside the first throw.
   ExceptionReport::currentStack();

@@ -107,7 +107,11 @@ QRgb Brighter(QRgb colour, int amount) {
 
 Picture& DrawButtonText(Picture& button, const GelButtonSettings& s) {
   if (s.text.isEmpty()) return button;
-  QFont font(QStringLiteral("Arial"));
+  QFont font;
+  // Arial where the machine has it, else Liberation Sans, which has Arial's
+  // widths and ships with the program; never whatever the font system
+  // would put in Arial's place.
+  font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
   font.setStyleHint(QFont::SansSerif);
   font.setBold(true);
   font.setPixelSize(std::max(1, s.textSize));

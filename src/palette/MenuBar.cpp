@@ -118,6 +118,7 @@ Menu::Menu() : QMenuBar(nullptr) {
   Untitled4();
   Untitled5();
   Untitled6();
+  Widgets::fitMenuTitles(this, kPaletteWidth);
 }
 
 void Menu::Untitled1() { build("UntitledMenu1"); }

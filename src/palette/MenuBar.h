@@ -37,6 +37,8 @@ public:
 
   // The one menu bar, created on first use.
   static Menu* instance();
+  // The palette's narrowest width, which all six titles fit in one row.
+  static constexpr int kPaletteWidth = 257;
 
   // The entry named `name` at any depth: for a menu or submenu title its
   // menuAction(), else the item itself. Null when no entry has that name.

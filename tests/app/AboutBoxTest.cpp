@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
+
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -97,9 +99,12 @@ TEST(AboutBox, LinkOpensTheProductPageWhereverTheButtonComesUp) {
 
 #include "AboutBoxTest.moc"
 
+// Text widths are measured in the face the layout is made for, which the
+// tests' main loads from the program's resources.
 TEST(AboutBox, CreditsStandClearOfTheLogo) {
   AboutBox* about = AboutBox::instance();
   about->show();
+  ASSERT_EQ(QFontInfo(about->StaticText3->font()).family(), "Liberation Sans");
   for (const Widgets::StaticText* credit : {about->StaticText3, about->StaticText4}) {
     const int right = credit->x() + credit->fontMetrics().horizontalAdvance(credit->Text());
     EXPECT_LT(right, about->Canvas1->x()) << credit->Text().toStdString();
@@ -112,6 +117,7 @@ TEST(AboutBox, EveryTextShowsWholeAndSaysOnlyWhatIsTrue) {
   about->TabPanel1->setCurrentIndex(1);
   for (const Widgets::StaticText* label : about->findChildren<Widgets::StaticText*>()) {
     if (label->wordWrap()) continue;
+    EXPECT_EQ(QFontInfo(label->font()).family(), "Liberation Sans") << label->Text().toStdString();
     EXPECT_LE(label->fontMetrics().horizontalAdvance(label->Text()), label->width()) << label->Text().toStdString();
   }
   EXPECT_TRUE(about->StaticText10->Text().contains('@'));

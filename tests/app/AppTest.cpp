@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <numbers>
@@ -52,7 +53,15 @@ protected:
 
 }  // namespace
 
-TEST(AppObject, IsTheRunningApplication) { EXPECT_NE(App::instance(), nullptr); }
+// Before any window: the program's name, and the interface fonts the
+// layouts are measured for, loaded from its own resources.
+TEST(AppObject, NamesItselfAndLoadsItsInterfaceFonts) {
+  EXPECT_EQ(QCoreApplication::applicationName(), "Voxtrope");
+  QStringList loaded;
+  for (int id = 0; id < 3; ++id) loaded += QFontDatabase::applicationFontFamilies(id);
+  loaded.sort();
+  EXPECT_EQ(loaded, (QStringList{"Liberation Sans", "Liberation Sans", "Liberation Sans Narrow"}));
+}
 
 TEST_F(ExceptionReportTest, NamesKindMessageAndThrowSiteAndRunsOn) {
   Thrower thrower;
@@ -126,13 +135,14 @@ protected:
 
 TEST_F(StartUp, OpenSetsUpTheSharedStateAndShowsThePalette) {
   QDir(root.path()).mkpath("prefs/Voxtrope");
+  Module1::pie = 0;
   App::instance()->Open();
 
   EXPECT_TRUE(QFileInfo(root.filePath("data/Voxtrope")).isDir());
   ASSERT_NE(Module1::myINI, nullptr);
   EXPECT_EQ(Module1::myINI->iniFileName, root.filePath("data/Voxtrope/Voxtrope.ini"));
   EXPECT_EQ(Module1::mySelectionColors.size(), 16);
-  EXPECT_EQ(Module1::pie, 3.141592653589793);
+  EXPECT_EQ(Module1::pie, 3.141592653589793) << "Open sets the shared constant";
   ASSERT_NE(Resources::helppic(), nullptr);
   EXPECT_EQ(Resources::helppic()->Transparent, 1);
   ASSERT_NE(App::instance()->hidden3DWindow(), nullptr);

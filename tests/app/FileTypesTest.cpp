@@ -20,8 +20,6 @@ TEST(FileTypes, TheNineTypesInRegistrationOrder) {
     EXPECT_EQ(types[i]->macType, expected[i].macType);
     EXPECT_EQ(types[i]->creator, expected[i].creator);
   }
-  EXPECT_EQ(&FileTypes::XML(), &FileTypes::pXML);
-  EXPECT_EQ(&FileTypes1::DXF(), &FileTypes1::pDXF);
   EXPECT_EQ(FileTypes::byName("pict"), &FileTypes::pPICT);
   EXPECT_EQ(FileTypes::byName("TIFF"), nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
@@ -12,23 +13,37 @@
 namespace {
 
 struct SeenBox {
+  bool shown = false;
   QString text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QStringList buttons;
 };
 
 // Shows the real box and closes it with its one button, noting what it held.
+// A timer watches for the box; if none comes up within a few seconds it
+// closes whatever modal window holds the call, so a missing box fails the
+// test instead of blocking it.
 SeenBox showAndClose(const QString& message, int icon) {
   SeenBox seen;
-  QTimer::singleShot(0, [&seen] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    ASSERT_NE(box, nullptr);
-    seen.text = box->text();
-    seen.icon = box->icon();
-    for (QAbstractButton* button : box->buttons())
-      if (button->isVisible()) seen.buttons << button->text();
-    box->buttons().first()->click();
+  QDeadlineTimer deadline(3000);
+  QTimer watcher;
+  watcher.setInterval(10);
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      seen.shown = true;
+      seen.text = box->text();
+      seen.icon = box->icon();
+      for (QAbstractButton* button : box->buttons())
+        if (button->isVisible()) seen.buttons << button->text();
+      watcher.stop();
+      box->buttons().first()->click();
+    } else if (deadline.hasExpired()) {
+      watcher.stop();
+      if (modal) modal->close();
+    }
   });
+  watcher.start();
   Module1::ShowMessageBox(message, icon);
   return seen;
 }
@@ -47,6 +62,7 @@ TEST(MessageBox, ShowsTextIconAndOneCloseButton) {
   for (const auto& c : icons) {
     SCOPED_TRACE(c.number);
     const SeenBox seen = showAndClose("No picture found on clipboard.", c.number);
+    ASSERT_TRUE(seen.shown) << "no message box came up";
     EXPECT_EQ(seen.text, "No picture found on clipboard.");
     EXPECT_EQ(seen.icon, c.icon);
     EXPECT_EQ(seen.buttons, QStringList{"Close Message"});

@@ -267,25 +267,31 @@ TEST(Mosaic, PaintsEachBlockInItsMeanColour) {
 }
 
 TEST(Mosaic, BlockPartlyOutsideThePictureIsAveragedOverItsInside) {
-  // Blocks of 3 from x = 0 on a picture 5 wide: the second block has two
-  // columns inside, all red 90, and stays 90.
-  const Picture A = TestSupport::makePicture(5, 4, [](int x, int) { return rgb(x < 3 ? 30 : 90, 0, 0); });
+  // Red = 10x + y on a picture 5 x 4, blocks of 3 x 3 from the corner. Only
+  // the first block lies wholly inside; the others are averaged over the
+  // pixels they have (a division by 9 would give 24, 4 and 8):
+  //   (0..2, 0..2): 99 / 9 = 11      (3..4, 0..2): 216 / 6 = 36
+  //   (0..2, 3):    39 / 3 = 13      (3..4, 3):     76 / 2 = 38
+  const Picture A = TestSupport::makePicture(5, 4, [](int x, int y) { return rgb(10 * x + y, 0, 0); });
   Picture B = A.copy();
   EffectRun run;
   mosaic(A, B, A.rect(), {3, 3}, run);
+  const int means[2][2] = {{11, 36}, {13, 38}};
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 5; ++x) EXPECT_EQ(colourAt(B, x, y), rgb(x < 3 ? 30 : 90, 0, 0)) << x << "," << y;
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(colourAt(B, x, y), rgb(means[y / 3][x / 3], 0, 0)) << x << "," << y;
 }
 
 TEST(Mosaic, BoxNarrowerThanABlockPaintsOneWholeBlock) {
-  const Picture A = distinctPicture(8, 4);
+  // A one-pixel box at (2, 1) with blocks of 4 x 2 paints the block
+  // (2..5, 1..2); red = x + 10y there sums to 54 + 94 = 148, / 8 = 18.
+  const Picture A = TestSupport::makePicture(8, 4, [](int x, int y) { return rgb(x + 10 * y, 50, 7); });
   Picture B = A.copy();
   EffectRun run;
   mosaic(A, B, QRect(2, 1, 1, 1), {4, 2}, run);
   const QRect block(2, 1, 4, 2);
-  const quint32 first = B.row(1)[2];
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 8; ++x) EXPECT_EQ(colourAt(B, x, y), block.contains(x, y) ? first & 0xffffff : colourAt(A, x, y));
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(colourAt(B, x, y), block.contains(x, y) ? rgb(18, 50, 7) : colourAt(A, x, y)) << x << "," << y;
 }
 
 TEST(Diffuse, EveryPixelComesFromItsAllowedNeighbourhood) {

@@ -1,6 +1,6 @@
 #include <QApplication>
 #include <QClipboard>
-#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -61,14 +61,33 @@ TEST(NewPictureRules, BackColorReadsAnyHexAndWritesWithoutPrefix) {
   EXPECT_EQ(NewPicture::decodeBackColor(NewPicture::encodeBackColor(QColor(1, 2, 3))), QColor(1, 2, 3));
 }
 
+// Two faces every test run has: Liberation Sans, the program's own (loaded by
+// the tests' main), and DejaVu Sans (scripts/install-deps), which is wider.
 TEST(NewPictureRules, TextSizeIsOneBelowTheFirstTooWideSize) {
-  const QString font = QFont().defaultFamily();
-  const int size = NewPicture::textSize("Hello", font, 496);
-  EXPECT_GT(size, 8);
+  // "Hello" in bold Liberation Sans is 2.445 em wide (H 0.722, e 0.556,
+  // l 0.278 twice, o 0.611): 496 / 2.445 = 202.9, so 203 is the first size
+  // too wide. Bold DejaVu Sans is 2.888 em: 496 / 2.888 = 171.7. Hinting
+  // rounds each glyph's advance to whole pixels, which can move the edge by
+  // one size; the font's own metrics decide it.
+  const struct {
+    const char* family;
+    int size;
+  } cases[] = {{"Liberation Sans", 202}, {"DejaVu Sans", 171}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.family);
+    const int size = NewPicture::textSize("Hello", c.family, 496);
+    EXPECT_NEAR(size, c.size, 1);
+    QFont font(c.family);
+    font.setBold(true);
+    font.setPixelSize(size);
+    EXPECT_LE(QFontMetricsF(font).horizontalAdvance("Hello"), 496);
+    font.setPixelSize(size + 1);
+    EXPECT_GT(QFontMetricsF(font).horizontalAdvance("Hello"), 496);
+  }
   // A text already too wide at 8 is set at 7.
-  EXPECT_EQ(NewPicture::textSize(QString(200, 'W'), font, 496), 7);
-  // The empty text never gets wider: the search still ends.
-  EXPECT_GT(NewPicture::textSize(QString(), font, 496), 8);
+  EXPECT_EQ(NewPicture::textSize(QString(200, 'W'), "Liberation Sans", 496), 7);
+  // The empty text never gets wider: the search still ends, at the largest size.
+  EXPECT_EQ(NewPicture::textSize(QString(), "Liberation Sans", 496), 4999);
 }
 
 TEST(NewPictureRules, FontListShowsPlainFamilyNamesOnce) {
@@ -77,22 +96,40 @@ TEST(NewPictureRules, FontListShowsPlainFamilyNamesOnce) {
   EXPECT_EQ(NewPicture::plainFontFamilies({"Fancy [Brackets] Font"}), QStringList{"Fancy [Brackets] Font"});
 }
 
-TEST(NewPictureRules, TextPictureIsWhiteTextOnBlack) {
-  const Picture picture = NewPicture::text({300, 400}, "Hi", QFont().defaultFamily());
-  ASSERT_EQ(picture.size(), QSize(300, 400));
-  int white = 0;
+// The white pixels of a text picture.
+QRect inkOf(const Picture& picture) {
+  QRect ink;
   for (int y = 0; y < picture.Height(); ++y)
-    for (int x = 0; x < picture.Width(); ++x) {
-      const QRgb pixel = picture.row(y)[x];
-      if (qRed(pixel) > 128) {
-        ++white;
-        EXPECT_GE(x, 72);
-      }
-    }
-  EXPECT_GT(white, 0);
-  EXPECT_EQ(picture.row(0)[0], qRgb(0, 0, 0));
-  EXPECT_EQ(picture.row(399)[299], qRgb(0, 0, 0));
-  const Picture empty = NewPicture::text({200, 50}, QString(), QFont().defaultFamily());
+    for (int x = 0; x < picture.Width(); ++x)
+      if (qRed(picture.row(y)[x]) > 128) ink |= QRect(x, y, 1, 1);
+  return ink;
+}
+
+TEST(NewPictureRules, TextPictureIsWhiteTextOnBlackInTheChosenFont) {
+  const Picture liberation = NewPicture::text({300, 400}, "Hi", "Liberation Sans");
+  const Picture dejaVu = NewPicture::text({300, 400}, "Hi", "DejaVu Sans");
+  ASSERT_EQ(liberation.size(), QSize(300, 400));
+  EXPECT_EQ(liberation.row(0)[0], qRgb(0, 0, 0));
+  EXPECT_EQ(liberation.row(399)[299], qRgb(0, 0, 0));
+  // "Hi" has to fit 300 - 144 = 156 pixels. Bold Liberation Sans: 1.0 em,
+  // size 156, the line 179 high, so the baseline is 200 + 179 / 4 = 244;
+  // the ink runs from H's left bearing (11) past x 72 to the end of the i,
+  // and from the i's dot (0.73 em above the baseline) down to it. Bold
+  // DejaVu Sans: 1.18 em, size 132, baseline 238.
+  const struct {
+    const Picture& picture;
+    QRect ink;
+  } cases[] = {{liberation, QRect(QPoint(82, 130), QPoint(216, 242))},
+               {dejaVu, QRect(QPoint(84, 138), QPoint(216, 237))}};
+  for (const auto& c : cases) {
+    const QRect ink = inkOf(c.picture);
+    SCOPED_TRACE(testing::Message() << ink.left() << "," << ink.top() << " to " << ink.right() << "," << ink.bottom());
+    EXPECT_NEAR(ink.left(), c.ink.left(), 1);
+    EXPECT_NEAR(ink.top(), c.ink.top(), 1);
+    EXPECT_NEAR(ink.right(), c.ink.right(), 1);
+    EXPECT_NEAR(ink.bottom(), c.ink.bottom(), 1);
+  }
+  const Picture empty = NewPicture::text({200, 50}, QString(), "Liberation Sans");
   EXPECT_EQ(empty, NewPicture::blank({200, 50}, Qt::black));
 }
 
@@ -172,7 +209,8 @@ TEST_F(NewPictureDialog, RefusedValuesStayOpenWithAMessageAndAreSavedAsTyped) {
     dialog->PushButton2->click();
     EXPECT_EQ(messages, QStringList{"Width must be between 1 and 5000"});
     EXPECT_EQ(icons, QList<int>{0});
-    EXPECT_TRUE(dialog->isVisible() || frmNewPict::existing() == dialog);
+    EXPECT_EQ(frmNewPict::existing(), dialog) << "a refused value keeps the dialog open";
+    EXPECT_FALSE(palette->newCreateNew);
     dialog->TabPanel1->setCurrentIndex(1);
     dialog->EditField3->setText("149");
     dialog->PushButton4->click();
@@ -187,21 +225,22 @@ TEST_F(NewPictureDialog, RefusedValuesStayOpenWithAMessageAndAreSavedAsTyped) {
 
 TEST_F(NewPictureDialog, TextPictureFromTheTextTabAndStoredFont) {
   palette->newPictureFlag = true;
-  const QString font = QFontDatabase::families().value(1);
-  ini->SetPreference("NewPicture", "tFont", font);
+  // Not the first family of the list, so the stored choice shows.
+  ini->SetPreference("NewPicture", "tFont", "Liberation Sans");
   ini->SetPreference("NewPicture", "tText", "Voxtrope");
   show([&](frmNewPict* dialog) {
     EXPECT_EQ(dialog->TabPanel1->currentIndex(), 1);
     EXPECT_EQ(dialog->EditField5->text(), "Voxtrope");
-    if (!font.isEmpty())
-      EXPECT_EQ(dialog->PopupMenu1->currentText(), NewPicture::plainFontFamilies({font}).value(0));
+    ASSERT_GT(dialog->PopupMenu1->findText("DejaVu Sans"), -1);
+    ASSERT_NE(dialog->PopupMenu1->itemText(0), "Liberation Sans");
+    EXPECT_EQ(dialog->PopupMenu1->currentText(), "Liberation Sans");
     dialog->EditField3->setText("300");
     dialog->EditField4->setText("100");
     dialog->PushButton4->click();
   });
   ASSERT_TRUE(palette->newCreateNew);
-  EXPECT_EQ(palette->pNewTemp.size(), QSize(300, 100));
-  EXPECT_EQ(palette->pNewTemp.row(0)[0], qRgb(0, 0, 0));
+  EXPECT_EQ(palette->pNewTemp, NewPicture::text({300, 100}, "Voxtrope", "Liberation Sans"));
+  EXPECT_NE(palette->pNewTemp, NewPicture::text({300, 100}, "Voxtrope", "DejaVu Sans"));
 }
 
 TEST_F(NewPictureDialog, ClipboardPictureOrAMessage) {

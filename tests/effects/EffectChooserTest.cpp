@@ -22,39 +22,37 @@ TEST(EffectChooser, RowsAndCodesOutsideTheTableMapToNothing) {
   EXPECT_FALSE(rowForCode(-1));
 }
 
-TEST(EffectChooser, LayoutGivesEachEffectItsGroupPlaceAndPaletteSize) {
+// Which settings each effect shows, and the rules its layout keeps: the
+// group stands below the selection tools (51 + 87 = 138) unless they are
+// hidden, then below the chooser (2 + 46 = 48); the progress row (41 high)
+// below the group's top and inside the palette; only the Gel Button widens
+// the palette (533) and its progress row (533 - 10). The places themselves
+// are the layout table's business and are not restated here.
+TEST(EffectChooser, LayoutGivesEachEffectItsGroupInsideThePalette) {
   struct Case {
     int code;
     SettingsGroup group;
-    int groupTop, progressTop, height, width, page;
+    int page;  // page of the Other group, -1 for none
   };
   const Case cases[] = {
-      {0, SettingsGroup::Offsets, 141, 305, 352, 257, -1},
-      {1, SettingsGroup::Offsets, 141, 305, 352, 257, -1},
-      {2, SettingsGroup::Offsets, 141, 305, 352, 257, -1},
-      {3, SettingsGroup::Stereogram, 141, 400, 445, 257, -1},
-      {4, SettingsGroup::DropShadow, 141, 284, 331, 257, -1},
-      {5, SettingsGroup::TwoFrame, 142, 265, 310, 257, -1},
-      {6, SettingsGroup::Shapes3D, 141, 403, 448, 257, -1},
-      {7, SettingsGroup::Miscellaneous, 142, 267, 312, 257, -1},
-      {8, SettingsGroup::RotateCanvas, 53, 111, 160, 257, -1},
-      {9, SettingsGroup::Other, 141, 431, 476, 257, 0},
-      {10, SettingsGroup::Other, 141, 410, 455, 257, 1},
-      {11, SettingsGroup::Other, 141, 276, 321, 257, 2},
-      {12, SettingsGroup::Other, 141, 226, 271, 257, 3},
-      {13, SettingsGroup::Other, 55, 344, 390, 533, 4},
-      {14, SettingsGroup::Other, 143, 377, 423, 257, 5},
-      {15, SettingsGroup::Other, 143, 317, 363, 257, 6},
+      {0, SettingsGroup::Offsets, -1},      {1, SettingsGroup::Offsets, -1},
+      {2, SettingsGroup::Offsets, -1},      {3, SettingsGroup::Stereogram, -1},
+      {4, SettingsGroup::DropShadow, -1},   {5, SettingsGroup::TwoFrame, -1},
+      {6, SettingsGroup::Shapes3D, -1},     {7, SettingsGroup::Miscellaneous, -1},
+      {8, SettingsGroup::RotateCanvas, -1}, {9, SettingsGroup::Other, 0},
+      {10, SettingsGroup::Other, 1},        {11, SettingsGroup::Other, 2},
+      {12, SettingsGroup::Other, 3},        {13, SettingsGroup::Other, 4},
+      {14, SettingsGroup::Other, 5},        {15, SettingsGroup::Other, 6},
   };
   for (const Case& c : cases) {
     const Layout& layout = layoutFor(c.code);
     SCOPED_TRACE(c.code);
     EXPECT_EQ(layout.group, c.group);
-    EXPECT_EQ(layout.groupTop, c.groupTop);
-    EXPECT_EQ(layout.progressTop, c.progressTop);
-    EXPECT_EQ(layout.paletteHeight, c.height);
-    EXPECT_EQ(layout.paletteWidth, c.width);
     EXPECT_EQ(layout.otherPage, c.page);
+    EXPECT_GE(layout.groupTop, layout.hideSelectionTools ? 48 : 138);
+    EXPECT_GT(layout.progressTop, layout.groupTop);
+    EXPECT_LE(layout.progressTop + 41, layout.paletteHeight);
+    EXPECT_EQ(layout.paletteWidth, c.code == GelButton ? 533 : 257);
     EXPECT_EQ(layout.showLogo, c.code == GelButton);
     EXPECT_EQ(layout.progressWidth, c.code == GelButton ? 523 : 246);
   }

@@ -232,24 +232,4 @@ TEST_F(GelPageTest, WithoutADocumentThePageDrawsNothing) {
   EXPECT_TRUE(target == Picture(50, 50));
 }
 
-// Not a check: with VOX_GEL_SCREENSHOT set, the picture window is saved
-// there as PNG (run under a real display server to look at it).
-TEST_F(GelPageTest, Screenshot) {
-  const QString path = qEnvironmentVariable("VOX_GEL_SCREENSHOT");
-  if (path.isEmpty()) GTEST_SKIP() << "VOX_GEL_SCREENSHOT not set";
-  palette->show();
-  Dialog1* view = open(360, 200);
-  palette->Slider16->setValue(220);
-  palette->Slider15->setValue(60);
-  palette->Slider25->setValue(70);
-  palette->Slider26->setValue(60);
-  palette->EditField6->setText("Download");
-  palette->PopupMenu5->setCurrentIndex(palette->PopupMenu5->findText("24"));
-  view->raise();
-  QTest::qWait(300);
-  view->Refresh();
-  QTest::qWait(300);
-  EXPECT_TRUE(view->grab().save(path));
-}
-
 }  // namespace

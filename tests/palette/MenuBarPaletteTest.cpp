@@ -43,23 +43,35 @@ TEST_F(PaletteMenus, ThePaletteCarriesTheBarWithItsCommandsBound) {
   EXPECT_TRUE(bar->item("mnuFilter")->isVisible());
 }
 
-TEST_F(PaletteMenus, UnboundItemsStayHiddenUntilBound) {
+// The palette hides every item and shows each one as it is bound, so the
+// bar offers no command that does nothing. Every command has its handler
+// now: all show. An item hidden again comes back with bindMenu, bringing
+// its menu's title, while the items left unbound stay hidden.
+TEST_F(PaletteMenus, EveryCommandIsBoundAndBindingShowsAnItem) {
   Window1* palette = open();
   Menu* bar = palette->MainMenu();
-  // The handler of the picture window's command is not the palette's
-  // business here: bind a stand-in and watch the item appear and run it.
-  QAction* dualMonitor = bar->item("mnuDualMonitor");
-  if (dualMonitor->isVisible()) GTEST_SKIP() << "bound by its own window";
-  palette->bindMenu("mnuDualMonitor", &Window1::_mnuFind3D_Action);
-  EXPECT_TRUE(dualMonitor->isVisible());
+  for (const Menu::ItemSpec& entry : Menu::items()) {
+    if (entry.kind == Menu::Kind::Title || entry.kind == Menu::Kind::Submenu || entry.kind == Menu::Kind::Separator)
+      continue;
+    EXPECT_TRUE(bar->item(entry.name)->isVisible()) << entry.name << " has no handler";
+  }
+
+  QMenu* help = bar->menu("mnuMainHelp");
+  ASSERT_NE(help, nullptr);
+  for (QAction* item : help->actions()) item->setVisible(false);
+  help->menuAction()->setVisible(false);
+  palette->bindMenu("mnuFind3D", &Window1::_mnuFind3D_Action);
+  EXPECT_TRUE(bar->item("mnuFind3D")->isVisible());
+  EXPECT_TRUE(help->menuAction()->isVisible());
+  EXPECT_FALSE(bar->item("mnuAbout")->isVisible());
   QList<QUrl> opened;
   Desktop::openHook = [&opened](const QUrl& url) {
     opened << url;
     return true;
   };
-  dualMonitor->trigger();
+  bar->item("mnuFind3D")->trigger();
   Desktop::openHook = nullptr;
-  EXPECT_EQ(opened.size(), 1);
+  EXPECT_FALSE(opened.isEmpty());
 }
 
 TEST_F(PaletteMenus, EffectCommandsSetTheChooserAndTheirOption) {

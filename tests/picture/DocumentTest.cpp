@@ -66,11 +66,10 @@ TEST_F(DocumentTest, OpensEachPictureTypeAsAnUntitledDocument) {
   ASSERT_TRUE(picture.image().save(file("a.bmp")));
   ASSERT_TRUE(picture.image().save(file("a.jpg"), nullptr, 100));
   ASSERT_TRUE(picture.image().save(file("a.png")));
-  const bool haveMagick = !QStandardPaths::findExecutable("convert").isEmpty();
-  if (haveMagick) QProcess::execute("convert", {file("a.png"), file("a.gif")});
+  // ImageMagick comes with scripts/install-deps.
+  ASSERT_EQ(QProcess::execute("convert", {file("a.png"), file("a.gif")}), 0) << "ImageMagick's convert is needed";
 
   for (const QString name : {"a.pic", "a.bmp", "a.jpg", "a.gif"}) {
-    if (name == "a.gif" && !haveMagick) continue;
     openAndWait(file(name));
     ASSERT_TRUE(palette->OpenedPict) << name.toStdString();
     EXPECT_EQ(palette->OPict.size(), QSize(40, 30));
@@ -123,7 +122,7 @@ TEST_F(DocumentTest, BrokenAndHugeFilesGiveAMessageAndNoDocument) {
 }
 
 TEST_F(DocumentTest, SaveWritesA24BitPictThatImageMagickReadsBack) {
-  if (QStandardPaths::findExecutable("convert").isEmpty()) GTEST_SKIP() << "ImageMagick is not installed";
+  ASSERT_FALSE(QStandardPaths::findExecutable("convert").isEmpty()) << "ImageMagick (scripts/install-deps) is needed";
   const Picture picture = sample(37, 21);
   palette->CreateThisPicture(picture);
   view()->setModified(true);

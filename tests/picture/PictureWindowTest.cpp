@@ -6,28 +6,51 @@
 
 namespace {
 
-TEST_F(PictureWindowTest, OpensBesideThePaletteFittedToASmallPicture) {
-  Dialog1* window = open(120, 90);
-  ASSERT_NE(window, nullptr);
-  EXPECT_TRUE(window->isVisible());
-  EXPECT_FALSE(palette->CanOpen);
-  EXPECT_EQ(window->geometry(), QRect(palette->Left() + palette->Width() + 20, 45, 136, 106));
-  EXPECT_EQ(window->Canvas1->size(), QSize(120, 90));
-  EXPECT_EQ(window->ScrollBar1->maximum(), 0);
-  EXPECT_EQ(window->maximumSize(), QSize(136, 106));
-  EXPECT_EQ(window->currentcursor, 1);
-  EXPECT_EQ(canvasPixel(7, 5), qRgb(7, 5, 9));
+// test_picture runs on one 800 x 600 screen (one-screen.json); the palette
+// stands at left 0, 257 wide, so the window goes to x = 257 + 20 = 277 and
+// its limits are 800 - 257 - 45 = 498 wide and 600 - 50 = 550 high.
+constexpr QSize kScreen(800, 600);
+
+struct OpenCase {
+  QSize picture;
+  QRect window;
+  QSize canvas;
+  int horizontalMaximum, verticalMaximum;
+};
+
+TEST_F(PictureWindowTest, OpensBesideThePaletteWithinTheScreenLimits) {
+  ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), kScreen) << "needs tests/picture/one-screen.json";
+  const OpenCase cases[] = {
+      // Smaller than both limits: the picture plus the 16-pixel scroll band.
+      {{120, 90}, {277, 45, 136, 106}, {120, 90}, 0, 0},
+      // Larger both ways: the limits, scrolling over the rest.
+      {{2000, 1500}, {277, 45, 498, 550}, {482, 534}, 1518, 966},
+      // Tall: fitted across, limited down.
+      {{400, 700}, {277, 45, 416, 550}, {400, 534}, 0, 166},
+      // Exactly the width limit is not smaller than it: the limit, and the
+      // band hides 16 columns; one row below the height limit fits.
+      {{498, 549}, {277, 45, 498, 565}, {482, 549}, 16, 0},
+  };
+  for (const OpenCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.picture.width() << " x " << c.picture.height());
+    Dialog1* window = open(c.picture.width(), c.picture.height());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(palette->CanOpen);
+    EXPECT_EQ(window->geometry(), c.window);
+    EXPECT_EQ(window->Canvas1->size(), c.canvas);
+    EXPECT_EQ(window->ScrollBar1->maximum(), c.horizontalMaximum);
+    EXPECT_EQ(window->ScrollBar2->maximum(), c.verticalMaximum);
+    EXPECT_EQ(window->maximumSize(), c.picture + QSize(16, 16));
+    EXPECT_EQ(window->currentcursor, 1);
+    EXPECT_EQ(canvasPixel(7, 5), qRgb(7, 5, 9));
+    ASSERT_TRUE(window->Close());
+  }
 }
 
-TEST_F(PictureWindowTest, LargePictureGetsTheScreenLimitAndScrolls) {
-  const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+TEST_F(PictureWindowTest, LargePictureScrollsAndResizesWithinThePicture) {
   Dialog1* window = open(2000, 1500);
-  const PictureWindowPlacement expected =
-      PictureWindowLayout::place(screen, palette->Left(), palette->Width(), QSize(2000, 1500));
-  EXPECT_EQ(window->size(), expected.window.size());
-  EXPECT_EQ(window->ScrollBar1->maximum(), 2000 - window->Canvas1->width());
-  EXPECT_EQ(window->ScrollBar2->maximum(), 1500 - window->Canvas1->height());
-
+  ASSERT_EQ(window->Canvas1->size(), QSize(482, 534));
   window->ScrollBar1->setValue(30);
   window->ScrollBar2->setValue(50);
   EXPECT_EQ(canvasPixel(0, 0), qRgb(30, 50, 9));
@@ -157,17 +180,15 @@ TEST(PictureWindowLayout, WindowMakesWayForAWiderPalette) {
 
 TEST_F(PictureWindowTest, GelButtonPaletteDoesNotHideUnderThePictureWindow) {
   Dialog1* window = open(300, 200);
-  const QRect before = window->geometry();
-  ASSERT_EQ(before.x(), palette->Left() + palette->Width() + 20);
+  ASSERT_EQ(window->geometry(), QRect(277, 45, 316, 216));
   palette->BevelButton1->setMenuValue(14);  // Gel Button
   palette->DoBevelButtonChange();
   ASSERT_EQ(palette->Width(), 533);
-  // Narrowed where the screen has no room for it beside the wider palette.
-  const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
-  const int width = std::max(64, std::min(before.width(), screenWidth - 533 - 45));
-  EXPECT_EQ(window->geometry(), QRect(before.x() + 533 - 257, before.y(), width, before.height()));
-  EXPECT_EQ(window->Canvas1->width(), width - 16);
-  EXPECT_EQ(window->ScrollBar1->maximum(), std::max(0, 300 - (width - 16)));
+  // Moved to 533 + 20 = 553 and narrowed to the room the 800-pixel screen
+  // leaves beside the wider palette: 800 - 533 - 45 = 222.
+  EXPECT_EQ(window->geometry(), QRect(553, 45, 222, 216));
+  EXPECT_EQ(window->Canvas1->width(), 206);
+  EXPECT_EQ(window->ScrollBar1->maximum(), 300 - 206);
 }
 
 TEST_F(PictureWindowTest, ShownAgainItPaintsWhatIsTrueNow) {

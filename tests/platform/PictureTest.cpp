@@ -24,12 +24,20 @@ TEST(Picture, DrawThroughMaskCoversOnlyBlackMaskPixels) {
 }
 
 TEST(Picture, FillPolygonHasNoAntialiasing) {
+  // The triangle x + y <= 9: pixels whose whole square lies inside
+  // (x + y <= 7) are filled, those wholly outside (x + y >= 9) are not,
+  // and the ones the edge cuts are one colour or the other, never a blend.
   Picture picture(10, 10);
   picture.fill(0x000000);
   picture.fillPolygon(QPolygon({QPoint(0, 0), QPoint(9, 0), QPoint(0, 9)}), 0xffffff);
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 10; ++x) {
       const quint32 pixel = picture.row(y)[x] & 0xffffffu;
-      EXPECT_TRUE(pixel == 0 || pixel == 0xffffffu) << x << "," << y;
+      if (x + y <= 7)
+        EXPECT_EQ(pixel, 0xffffffu) << x << "," << y;
+      else if (x + y >= 9)
+        EXPECT_EQ(pixel, 0u) << x << "," << y;
+      else
+        EXPECT_TRUE(pixel == 0 || pixel == 0xffffffu) << x << "," << y;
     }
 }

@@ -1,12 +1,13 @@
 // The DXF template of the deform editor's export: the marker where the
 // entities belong, the owner and layer the exported lines name, and a real
-// DXF reader's verdict on the filled drawing.
+// DXF reader's verdict on the drawing the export fills it to.
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "app/Resources.h"
+#include "deform/DxfExport.h"
 
 namespace {
 
@@ -20,25 +21,6 @@ std::vector<std::pair<int, QString>> tagsOf(const QString& text) {
   std::vector<std::pair<int, QString>> tags;
   for (int i = 0; i + 1 < lines.size(); i += 2) tags.emplace_back(lines[i].trimmed().toInt(), lines[i + 1]);
   return tags;
-}
-
-// An entities section as the export writes it: the head with CR line ends,
-// each LINE with CR LF, "ENDSEC" with none.
-QString entitiesSection() {
-  QString text = QStringLiteral("SECTION\r  2\rENTITIES\r  0\r");
-  const char* lines[2][3] = {{"10F", "-0.2", "0.2"}, {"110", "-0.2", "-31.0"}};
-  for (const auto& line : lines) {
-    const QStringList rows = {QStringLiteral("LINE"), QStringLiteral("  5"), QLatin1String(line[0]),
-                              QStringLiteral("330"), QStringLiteral("1F"), QStringLiteral("100"),
-                              QStringLiteral("AcDbEntity"), QStringLiteral("  8"), QStringLiteral("0"),
-                              QStringLiteral("100"), QStringLiteral("AcDbLine"), QStringLiteral("  10"),
-                              QLatin1String(line[1]), QStringLiteral("  20"), QLatin1String(line[2]),
-                              QStringLiteral("  30"), QStringLiteral("0.0"), QStringLiteral("  11"),
-                              QStringLiteral("12.5"), QStringLiteral("  21"), QStringLiteral("-31.0"),
-                              QStringLiteral("  31"), QStringLiteral("0.0"), QStringLiteral("  0")};
-    for (const QString& row : rows) text += row + QStringLiteral("\r\n");
-  }
-  return text + QStringLiteral("ENDSEC");
 }
 
 QString python() {
@@ -88,13 +70,16 @@ TEST(DxfTemplate, DefinesTheOwnerAndLayerOfTheLinesAndLeavesTheirHandlesFree) {
 }
 
 TEST(DxfTemplate, FilledDrawingOpensAndAuditsCleanInEzdxf) {
-  QString text = Resources::DXFAC2013CivilFeet();
-  text.replace(text.indexOf(kMarker), kMarker.size(), entitiesSection());
+  // The export's own drawing of three points: two lines, the second ending
+  // 12.5 to the right of the first point.
+  const std::vector<Vector3D> points = {Vector3D(0, 0, 0), Vector3D(0, -31, 0), Vector3D(12.5, -31, 0)};
+  const QByteArray text = DxfExport::DxfText(Resources::DXFAC2013CivilFeet().toLatin1(), points);
+  ASSERT_FALSE(text.contains(kMarker.toLatin1()));
   QTemporaryDir folder;
   const QString path = folder.filePath(QStringLiteral("filled.dxf"));
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(text.toLatin1());
+  file.write(text);
   file.close();
 
   QProcess process;

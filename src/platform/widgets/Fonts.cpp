@@ -1,7 +1,11 @@
 #include "platform/widgets/Fonts.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QEvent>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QStringList>
 #include <QWidget>
@@ -11,6 +15,9 @@ namespace {
 // The standard size of controls and the small system font, in pixels.
 constexpr int kStandardSize = 13;
 constexpr int kSmallSystemSize = 11;
+// Shrinking a caption or a menu title stops here: smaller is unreadable.
+constexpr int kSmallestSize = 9;
+constexpr const char* kMeasuredFamily = "Liberation Sans";
 
 class FrameworkTextSizes : public QObject {
 public:
@@ -37,13 +44,27 @@ private:
 
 QFont baseFont() {
   QFont font;
-  // Liberation Sans has the narrow metrics the layouts' caption widths were
-  // measured with; DejaVu Sans stands in where it is missing.
-  font.setFamilies(QStringList{"Liberation Sans", "Arial", "DejaVu Sans"});
+  // Liberation Sans (loadInterfaceFonts) has the narrow metrics the layouts'
+  // caption widths were measured with; DejaVu Sans stands in where it is
+  // missing.
+  font.setFamilies(QStringList{kMeasuredFamily, "Arial", "DejaVu Sans"});
   font.setStyleHint(QFont::SansSerif);
   return font;
 }
 }  // namespace
+
+bool loadInterfaceFonts(const QString& folder) {
+  const QDir fonts(folder);
+  for (const QString& name : fonts.entryList({"*.ttf"}, QDir::Files, QDir::Name))
+    if (QFontDatabase::addApplicationFont(fonts.filePath(name)) < 0)
+      qWarning("The interface font %s could not be loaded", qPrintable(fonts.filePath(name)));
+  // Windows that keep the application's font (the About box, message boxes,
+  // popup menus) get the same face instead of the machine's default.
+  QFont application = QGuiApplication::font();
+  application.setFamilies(baseFont().families());
+  QGuiApplication::setFont(application);
+  return QFontDatabase::hasFamily(kMeasuredFamily);
+}
 
 QFont systemFont(int size) {
   QFont font = baseFont();
@@ -56,7 +77,6 @@ QFont smallSystemFont() { return systemFont(kSmallSystemSize); }
 QFont menuBarFont() { return systemFont(kStandardSize); }
 
 void fitCaptionToWidth(QWidget* control) {
-  constexpr int kSmallestSize = 9;
   if (control->sizeHint().width() <= control->width()) return;
   // The narrow face of the same font first, then smaller sizes.
   QFont font = control->font();
@@ -66,6 +86,16 @@ void fitCaptionToWidth(QWidget* control) {
   while (control->sizeHint().width() > control->width() && font.pixelSize() > kSmallestSize) {
     font.setPixelSize(font.pixelSize() - 1);
     control->setFont(font);
+  }
+}
+
+void fitMenuTitles(QMenuBar* bar, int width) {
+  QFont font = bar->font();
+  if (font.pixelSize() <= 0) return;  // sizes here are pixels
+  // The size hint lays every visible title out in one row.
+  while (bar->sizeHint().width() > width && font.pixelSize() > kSmallestSize) {
+    font.setPixelSize(font.pixelSize() - 1);
+    bar->setFont(font);
   }
 }
 

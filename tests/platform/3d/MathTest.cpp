@@ -62,12 +62,17 @@ TEST(Element3D, TurnsAreAboutOwnAxesComposedAfterOrientation) {
 
 TEST(Element3D, ScaleReadsMagnitudeAndPositionIsLive) {
   Object3D object;
+  object.AddShapePicture(Picture(4, 2), 1.0);  // corners at (+-2, +-1, 0)
   EXPECT_EQ(object.Scale(), 1.0);
-  object.setScale(-0.0025);
-  EXPECT_NEAR(object.Scale(), 0.0025, 1e-9);
+  object.setScale(-0.5);
+  EXPECT_NEAR(object.Scale(), 0.5, 1e-9);
+  // A change made through a reference to Position moves what the object
+  // draws: the point-reflected, halved box, 6 lower.
   Vector3D& position = object.Position;
   position.Y -= 6;
-  EXPECT_EQ(object.Position.Y, -6.0f);
+  const Bounds3D bounds = object.ComputeBounds(0);
+  expectNear(bounds.Min, -1, -6.5, 0);
+  expectNear(bounds.Max, 1, -5.5, 0);
 }
 
 TEST(Group3D, UpdateMovesAndTurnsMembersAboutGroupPosition) {

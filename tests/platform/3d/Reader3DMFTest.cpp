@@ -252,7 +252,7 @@ TEST(Reader3DMF, ReadsTheProgramsTemplates) {
                         {"Flagpole.3dmf", -1, false}, {"sky.3dmf", -1, true},   {"ruvbox.3dmf", -1, true}};
   for (const Case& c : cases) {
     QByteArray text = load(QLatin1String(c.name));
-    if (text.isEmpty()) GTEST_SKIP() << "templates not present";
+    ASSERT_FALSE(text.isEmpty()) << c.name << " is missing from resources/templates";
     text.replace("<PixMap>", body);
     Object3D object;
     ASSERT_TRUE(object.AddShapeFromString(text)) << c.name << ": " << object.lastError().toStdString();
