@@ -4,7 +4,8 @@
 //    front), the frame alone and a typed key's whole rebuild plus frame;
 //  - building a caption's letters from the font text: cut, recolour, lay out;
 //  - one cube face change of a 1024 x 1024 face: the file read, the turn,
-//    the greyscale, and the whole change with the cube's view redrawn.
+//    the greyscale, the cube's view redrawn, and the whole change from the
+//    file to the redrawn view.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -158,24 +159,47 @@ void BM_CubeFaceGreyscale1024(benchmark::State& state) {
 }
 BENCHMARK(BM_CubeFaceGreyscale1024)->Unit(benchmark::kMillisecond);
 
+// The cube window's scene: the six-sided cube turned as the page places it,
+// every face showing the selection.
+struct CubeScene {
+  Object3DRef cube;
+  Object3D camera;
+  ViewSettings settings;
+  std::vector<Element3DRef> elements;
+  CubeScene() {
+    Object3D prototype;
+    if (!prototype.AddShapeFromString(Resources::side6square(), -1) || prototype.MaterialCount() < 6) std::abort();
+    cube = prototype.Clone();
+    cube->RenderBackFaces = true;
+    ShapeModel::PlaceShape(*cube, 0);
+    const Picture selection = photo(300, 200);
+    for (int face = 0; face < 6; ++face) cube->Material(face).Texture = selection;
+    camera.Yaw(M_PI);
+    ShapeModel::PlaceCamera(camera);
+    settings.AmbientLight = 100;
+    settings.FloodLight = 80;
+    elements = {cube};
+  }
+};
+
+// The cube's view redrawn with one face of 1024 x 1024.
+void BM_CubeView800x600(benchmark::State& state) {
+  CubeScene scene;
+  scene.cube->Material(3).Texture = CubeFaces::Greyscale(photo(1024, 1024));
+  Renderer3D renderer;
+  Picture frame(800, 600);
+  for (auto _ : state) {
+    renderer.render(scene.elements, scene.camera, scene.settings, frame);
+    benchmark::DoNotOptimize(frame.row(300)[400]);
+  }
+}
+BENCHMARK(BM_CubeView800x600)->Unit(benchmark::kMillisecond);
+
 // One face change as the user waits for it: the picture read from its file,
 // turned, made grey, set on the cube and the cube window's view redrawn.
 void BM_CubeFaceChangeWhole1024(benchmark::State& state) {
   FaceFiles files;
-  Object3D cube;
-  if (!cube.AddShapeFromString(Resources::side6square(), -1) || cube.MaterialCount() < 6) std::abort();
-  const Object3DRef shared = cube.Clone();
-  shared->RenderBackFaces = true;
-  ShapeModel::PlaceShape(*shared, 0);
-  const Picture selection = photo(300, 200);
-  for (int face = 0; face < 6; ++face) shared->Material(face).Texture = selection;
-  Object3D camera;
-  camera.Yaw(M_PI);
-  ShapeModel::PlaceCamera(camera);
-  ViewSettings settings;
-  settings.AmbientLight = 100;
-  settings.FloodLight = 80;
-  const std::vector<Element3DRef> elements{shared};
+  CubeScene scene;
   Renderer3D renderer;
   Picture frame(800, 600);
   const QString path = state.range(0) ? files.jpeg : files.bmp;
@@ -184,8 +208,8 @@ void BM_CubeFaceChangeWhole1024(benchmark::State& state) {
     Picture face = PictureFiles::open(path, &error);
     face = CubeFaces::Rotate90CW(face);
     face = CubeFaces::Greyscale(face);
-    shared->Material(3).Texture = face;
-    renderer.render(elements, camera, settings, frame);
+    scene.cube->Material(3).Texture = face;
+    renderer.render(scene.elements, scene.camera, scene.settings, frame);
     benchmark::DoNotOptimize(frame.row(300)[400]);
   }
 }

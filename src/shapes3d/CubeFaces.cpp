@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "convert/Effects.h"
+
 namespace CubeFaces {
 
 void Invert(Picture& face) {
@@ -12,29 +14,24 @@ void Invert(Picture& face) {
 }
 
 Picture Greyscale(const Picture& face) {
-  Picture grey(face.Width(), face.Height());
+  // Every pixel is written below: a white fill first would be a wasted pass.
+  Picture grey = Picture::unfilled(face.Width(), face.Height());
   if (grey.isNull()) return grey;
+  const int width = face.Width();
   for (int y = 0; y < face.Height(); ++y) {
     const quint32* in = face.row(y);
     quint32* out = grey.row(y);
-    for (int x = 0; x < face.Width(); ++x) {
+    for (int x = 0; x < width; ++x) {
       const quint32 level = std::max({(in[x] >> 16) & 0xffu, (in[x] >> 8) & 0xffu, in[x] & 0xffu});
-      out[x] = 0xff000000u | level << 16 | level << 8 | level;
+      out[x] = 0xff000000u | level * 0x010101u;
     }
   }
   return grey;
 }
 
 Picture Rotate90CW(const Picture& face) {
-  const int width = face.Width(), height = face.Height();
-  Picture turned(height, width);
-  if (turned.isNull()) return turned;
-  for (int y = 0; y < height; ++y) {
-    const quint32* in = face.row(y);
-    const int column = height - 1 - y;
-    for (int x = 0; x < width; ++x) turned.row(x)[column] = in[x];
-  }
-  return turned;
+  EffectRun run;
+  return ::Rotate90CW(face, run);
 }
 
 Picture Plain(QRgb colour) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -44,6 +46,10 @@ struct FaceLook {
   int textureWidth = 0, textureHeight = 0;
   const uchar* mask = nullptr;  // 255 = see-through
   qsizetype maskStride = 0;
+  // Coordinates outside 0..1 repeat the texture; a mesh whose coordinates
+  // all lie inside is clamped at its edges instead, so that rounding at
+  // u = 1 never fetches the opposite edge.
+  bool wrap = false;
   quint32 colour = 0xffffff;
   int opacity = 256;  // of 256
   bool blend = false;
@@ -58,6 +64,41 @@ struct Drawable {
   bool backFaces;
   bool transparent;
 };
+
+// Model to camera: p_camera = Rc^T (placement(p) - C), as a 3 x 3 matrix
+// (row major) followed by the offset.
+void modelToCamera(const Element3D& camera, const Placement& placement, double m[12]) {
+  float cameraRotation[9];
+  camera.Orientation.toMatrix(cameraRotation);
+  const float* pm = placement.m;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j)
+      m[i * 3 + j] = double(cameraRotation[i]) * pm[j] + double(cameraRotation[3 + i]) * pm[3 + j] +
+                     double(cameraRotation[6 + i]) * pm[6 + j];
+  }
+  const double offset[3] = {double(pm[9]) - camera.Position.X, double(pm[10]) - camera.Position.Y,
+                            double(pm[11]) - camera.Position.Z};
+  for (int i = 0; i < 3; ++i)
+    m[9 + i] = cameraRotation[i] * offset[0] + cameraRotation[3 + i] * offset[1] + cameraRotation[6 + i] * offset[2];
+}
+
+// The camera depth of the nearest corner of the box around a drawable's
+// vertices; a broken model sorts last.
+double nearestDepth(const Element3D& camera, const Drawable& drawable) {
+  const std::vector<Vector3D>& points = drawable.mesh->VertexPositions;
+  if (points.empty()) return std::numeric_limits<double>::infinity();
+  float low[3] = {points[0].X, points[0].Y, points[0].Z}, high[3] = {low[0], low[1], low[2]};
+  for (const Vector3D& p : points) {
+    low[0] = std::min(low[0], p.X), high[0] = std::max(high[0], p.X);
+    low[1] = std::min(low[1], p.Y), high[1] = std::max(high[1], p.Y);
+    low[2] = std::min(low[2], p.Z), high[2] = std::max(high[2], p.Z);
+  }
+  double m[12];
+  modelToCamera(camera, drawable.placement, m);
+  double depth = m[11];
+  for (int j = 0; j < 3; ++j) depth += std::min(m[6 + j] * low[j], m[6 + j] * high[j]);
+  return std::isnan(depth) ? std::numeric_limits<double>::infinity() : depth;
+}
 
 // Every float-to-int conversion of the rasteriser goes through here: a value
 // outside int's range (a plane extrapolated far past a thin triangle, NaN
@@ -107,42 +148,92 @@ inline quint32 lerpTexel(quint32 a, quint32 b, int weight) {
   return redBlue | green;
 }
 
+// Bilinear sampling of one face's texture. The span loops keep a copy in
+// locals: written through a quint32*, a pixel could alias a FaceLook's
+// fields, which would then be read again for every pixel.
+struct TextureSampler {
+  const quint32* texture = nullptr;
+  qsizetype stride = 0;
+  const uchar* mask = nullptr;
+  qsizetype maskStride = 0;
+  int width = 0, height = 0;
+  float scaleX = 0, scaleY = 0, lastX = 0, lastY = 0;
+  bool wrap = false;
+
+  explicit TextureSampler(const FaceLook& look)
+      : texture(look.texture), stride(look.textureStride), mask(look.mask), maskStride(look.maskStride),
+        width(look.textureWidth), height(look.textureHeight), scaleX(float(look.textureWidth)),
+        scaleY(float(look.textureHeight)), lastX(float(look.textureWidth - 1)),
+        lastY(float(look.textureHeight - 1)), wrap(look.wrap) {}
+
+  // The four texels around a sample point: rows y0 and y1, columns x0 and
+  // x1, and the weights (of 256) of x1 and y1.
+  struct Corners {
+    qsizetype row0, row1;
+    int x0, x1, wx, wy;
+  };
+
+  // Texel centres lie at half-integer texture positions, so the point is
+  // u * width - 0.5 across (v runs upward). The edges are clamped, not
+  // wrapped: a picture's left column never bleeds into its right one. NaN
+  // lands on the first texel.
+  Corners corners(float u, float v) const {
+    if (wrap) {
+      if (!(u > -1e6f && u < 1e6f)) u = 0;
+      if (!(v > -1e6f && v < 1e6f)) v = 0;
+      int iu = int(u), iv = int(v);
+      if (u < float(iu)) --iu;
+      if (v < float(iv)) --iv;
+      u -= float(iu);
+      v -= float(iv);
+    }
+    const float sx = std::min(lastX, std::max(0.0f, u * scaleX - 0.5f));
+    const float sy = std::min(lastY, std::max(0.0f, (1.0f - v) * scaleY - 0.5f));
+    // Both are at least 0, so the truncation is a floor; scaling by 256 is
+    // exact, so the weights are the fractions' first eight bits.
+    const int fx = int(sx * 256.0f), fy = int(sy * 256.0f);
+    const int x0 = fx >> 8, y0 = fy >> 8;
+    return {qsizetype(y0), qsizetype(y0 + (y0 < height - 1)), x0, x0 + (x0 < width - 1), fx & 255, fy & 255};
+  }
+
+  quint32 texel(const Corners& at) const {
+    const quint32* row0 = texture + at.row0 * stride;
+    const quint32* row1 = texture + at.row1 * stride;
+    return lerpTexel(lerpTexel(row0[at.x0], row0[at.x1], at.wx), lerpTexel(row1[at.x0], row1[at.x1], at.wx), at.wy);
+  }
+
+  // The mask's grey (255 = see-through) at the same point.
+  int grey(const Corners& at) const {
+    const uchar* mask0 = mask + at.row0 * maskStride;
+    const uchar* mask1 = mask + at.row1 * maskStride;
+    const int top = mask0[at.x0] * (256 - at.wx) + mask0[at.x1] * at.wx;
+    const int bottom = mask1[at.x0] * (256 - at.wx) + mask1[at.x1] * at.wx;
+    return (top * (256 - at.wy) + bottom * at.wy) >> 16;
+  }
+};
+
+inline quint32 litColour(quint32 colour, int factorR, int factorG, int factorB) {
+  return 0xff000000u | quint32(channelTimes(int((colour >> 16) & 255), factorR) << 16) |
+         quint32(channelTimes(int((colour >> 8) & 255), factorG) << 8) |
+         quint32(channelTimes(int(colour & 255), factorB));
+}
+
+// The colour of one pixel of a face. `plain`: the light leaves the colour
+// as it is (an unlit face, or one lit at exactly full brightness).
 template <bool kTextured, bool kBlend>
-inline quint32 shadePixel(const FaceLook& look, float invZ, float uOverZ, float vOverZ, int factorR, int factorG,
-                          int factorB, quint32 target, bool& visible) {
+inline quint32 shadePixel(const FaceLook& look, const TextureSampler& sampler, float invZ, float uOverZ,
+                          float vOverZ, bool plain, int factorR, int factorG, int factorB, quint32 target,
+                          bool& visible) {
   quint32 texel = look.colour;
   int alpha = look.opacity;
   if constexpr (kTextured) {
-    const float w = 1.0f / invZ;
-    float u = uOverZ * w, v = vOverZ * w;
-    if (!(u > -1e6f && u < 1e6f)) u = 0;
-    if (!(v > -1e6f && v < 1e6f)) v = 0;
-    int iu = int(u), iv = int(v);
-    if (u < float(iu)) --iu;
-    if (v < float(iv)) --iv;
-    u -= float(iu);
-    v -= float(iv);
     // Bilinear: the four texels around the sample point, weighted by
     // distance, so a texture seen up close is smooth rather than blocky.
-    // The edges are clamped, not wrapped: a picture's left column never
-    // bleeds into its right one.
-    const float sx = std::clamp(u * float(look.textureWidth) - 0.5f, 0.0f, float(look.textureWidth - 1));
-    const float sy = std::clamp((1.0f - v) * float(look.textureHeight) - 0.5f, 0.0f, float(look.textureHeight - 1));
-    const int x0 = int(sx), y0 = int(sy);
-    const int x1 = x0 + (x0 < look.textureWidth - 1), y1 = y0 + (y0 < look.textureHeight - 1);
-    const int wx = int((sx - float(x0)) * 256.0f), wy = int((sy - float(y0)) * 256.0f);
-    const quint32* row0 = look.texture + qsizetype(y0) * look.textureStride;
-    const quint32* row1 = look.texture + qsizetype(y1) * look.textureStride;
-    texel = lerpTexel(lerpTexel(row0[x0], row0[x1], wx), lerpTexel(row1[x0], row1[x1], wx), wy);
+    const float w = 1.0f / invZ;
+    const TextureSampler::Corners at = sampler.corners(uOverZ * w, vOverZ * w);
+    texel = sampler.texel(at);
     if constexpr (kBlend) {
-      if (look.mask) {
-        const uchar* mask0 = look.mask + qsizetype(y0) * look.maskStride;
-        const uchar* mask1 = look.mask + qsizetype(y1) * look.maskStride;
-        const int top = mask0[x0] * (256 - wx) + mask0[x1] * wx;
-        const int bottom = mask1[x0] * (256 - wx) + mask1[x1] * wx;
-        const int grey = (top * (256 - wy) + bottom * wy) >> 16;
-        alpha = alpha * (255 - grey) / 255;
-      }
+      if (sampler.mask) alpha = alpha * (255 - sampler.grey(at)) / 255;
     }
   }
   if constexpr (kBlend) {
@@ -151,9 +242,7 @@ inline quint32 shadePixel(const FaceLook& look, float invZ, float uOverZ, float 
       return target;
     }
   }
-  const quint32 lit = 0xff000000u | quint32(channelTimes(int((texel >> 16) & 255), factorR) << 16) |
-                      quint32(channelTimes(int((texel >> 8) & 255), factorG) << 8) |
-                      quint32(channelTimes(int(texel & 255), factorB));
+  const quint32 lit = plain ? (0xff000000u | texel) : litColour(texel, factorR, factorG, factorB);
   visible = true;
   if constexpr (kBlend) return alpha >= 256 ? lit : blendOver(lit, target, alpha);
   return lit;
@@ -165,6 +254,7 @@ struct Renderer3D::Impl {
   std::vector<float> depth;
   std::vector<quint32> ids;
   std::vector<Drawable> drawables;
+  std::vector<std::pair<double, size_t>> opaqueOrder;
   std::vector<CameraVertex> cameraVertices;
   std::vector<ScreenVertex> screenVertices;
   std::vector<float> lightFront, lightBack;
@@ -220,9 +310,18 @@ struct Renderer3D::Impl {
   }
 
   void drawAll(Frame& frame, const Element3D& camera) {
-    for (int pass = 0; pass < 2; ++pass)
-      for (size_t i = 0; i < drawables.size(); ++i)
-        if (drawables[i].transparent == (pass == 1)) drawMesh(frame, camera, drawables[i], quint32(i + 1));
+    // Opaque meshes nearest first, so that what lies behind them (the far
+    // faces of a cube, a picture behind letters) fails the depth test before
+    // it is shaded; the depth test decides what shows whatever the order.
+    // See-through ones follow in the scene's order, blending over them.
+    opaqueOrder.clear();
+    for (size_t i = 0; i < drawables.size(); ++i)
+      if (!drawables[i].transparent) opaqueOrder.emplace_back(nearestDepth(camera, drawables[i]), i);
+    std::stable_sort(opaqueOrder.begin(), opaqueOrder.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [depth, i] : opaqueOrder) drawMesh(frame, camera, drawables[i], quint32(i + 1));
+    for (size_t i = 0; i < drawables.size(); ++i)
+      if (drawables[i].transparent) drawMesh(frame, camera, drawables[i], quint32(i + 1));
   }
 
   void drawMesh(Frame& frame, const Element3D& camera, const Drawable& drawable, quint32 id);
@@ -244,20 +343,9 @@ void Renderer3D::Impl::drawMesh(Frame& frame, const Element3D& camera, const Dra
   const size_t vertexCount = mesh.VertexPositions.size();
   if (vertexCount == 0 || mesh.Triangles.empty()) return;
 
-  // Model to camera: p_camera = Rc^T (placement(p) - C).
-  float cameraRotation[9];
-  camera.Orientation.toMatrix(cameraRotation);
-  const float* pm = drawable.placement.m;
   double m[12];
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j)
-      m[i * 3 + j] = double(cameraRotation[i]) * pm[j] + double(cameraRotation[3 + i]) * pm[3 + j] +
-                     double(cameraRotation[6 + i]) * pm[6 + j];
-  }
-  const double offset[3] = {double(pm[9]) - camera.Position.X, double(pm[10]) - camera.Position.Y,
-                            double(pm[11]) - camera.Position.Z};
-  for (int i = 0; i < 3; ++i)
-    m[9 + i] = cameraRotation[i] * offset[0] + cameraRotation[3 + i] * offset[1] + cameraRotation[6 + i] * offset[2];
+  modelToCamera(camera, drawable.placement, m);
+  const float* pm = drawable.placement.m;
   const float mf[12] = {float(m[0]), float(m[1]), float(m[2]), float(m[3]), float(m[4]),  float(m[5]),
                         float(m[6]), float(m[7]), float(m[8]), float(m[9]), float(m[10]), float(m[11])};
 
@@ -329,6 +417,12 @@ void Renderer3D::Impl::drawMesh(Frame& frame, const Element3D& camera, const Dra
     }
   }
   look.blend = drawable.transparent;
+  if (textured)
+    for (const TextureUV& uv : mesh.VertexUVs)
+      if (!(uv.U >= 0 && uv.U <= 1 && uv.V >= 0 && uv.V <= 1)) {
+        look.wrap = true;
+        break;
+      }
   const bool faceColours = mesh.FaceColors.size() == mesh.Triangles.size();
   const float yon = float(frame.yon);
 
@@ -414,7 +508,8 @@ void Renderer3D::Impl::rasterTriangle(Frame& frame, const ScreenVertex& a, const
     if (look.texture) {
       // Textured faces take the texel at their first corner.
       bool visible = true;
-      colour = shadePixel<true, false>(look, a.invZ, a.uOverZ, a.vOverZ, 65536, 65536, 65536, 0, visible);
+      colour = shadePixel<true, false>(look, TextureSampler(look), a.invZ, a.uOverZ, a.vOverZ, true, 65536, 65536,
+                                       65536, 0, visible);
     }
     auto channel = [&](int index, int shift) {
       const float factor = look.lit ? frame.ambient[index] + frame.flood[index] * light : 1.0f;
@@ -487,6 +582,8 @@ void Renderer3D::Impl::rasterSpans(Frame& frame, const ScreenVertex& a, const Sc
   // A flat face has one light; light.base is the plane at the origin, which
   // lies far outside a thin triangle.
   const int flatR = factorOf(0, a.light), flatG = factorOf(1, a.light), flatB = factorOf(2, a.light);
+  const bool plain = !gouraud && flatR == 65536 && flatG == 65536 && flatB == 65536;
+  const TextureSampler sampler(look);
 
   const bool writeColour = frame.colour != nullptr;
   for (int y = rowFirst; y <= rowLast; ++y) {
@@ -526,8 +623,8 @@ void Renderer3D::Impl::rasterSpans(Frame& frame, const ScreenVertex& a, const Sc
         // Picking: a see-through texel is no hit.
         if constexpr (kTextured && kBlend) {
           bool visible = true;
-          shadePixel<true, true>(look, z, uStart + uStep * step, vStart + vStep * step, 65536, 65536, 65536, 0,
-                                 visible);
+          shadePixel<true, true>(look, sampler, z, uStart + uStep * step, vStart + vStep * step, true, 65536, 65536,
+                                 65536, 0, visible);
           if (!visible) continue;
         }
         if (!kBlend) depthRow[x] = z;
@@ -542,8 +639,9 @@ void Renderer3D::Impl::rasterSpans(Frame& frame, const ScreenVertex& a, const Sc
         factorB = factorOf(2, l);
       }
       bool visible = true;
-      const quint32 pixel = shadePixel<kTextured, kBlend>(look, z, uStart + uStep * step, vStart + vStep * step,
-                                                          factorR, factorG, factorB, colourRow[x], visible);
+      const quint32 pixel =
+          shadePixel<kTextured, kBlend>(look, sampler, z, uStart + uStep * step, vStart + vStep * step, plain, factorR,
+                                        factorG, factorB, colourRow[x], visible);
       if (!visible) continue;
       colourRow[x] = pixel;
       if (!kBlend) depthRow[x] = z;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "platform/3d/Ozi3DSpace.h"
 #include "support/TestSupport.h"
@@ -91,6 +93,37 @@ TEST(Renderer3D, TexturesSeenUpCloseAreSmoothNotBlocky) {
   }
   EXPECT_EQ(levels, 10);
   EXPECT_NEAR(qRed(scene.pixel(picture, 19, 20)) + qRed(scene.pixel(picture, 20, 20)), 255, 4);
+}
+
+TEST(Renderer3D, TextureCoordinatesPastTheEdgeRepeatTheTexture) {
+  // A red | green texture over a square 20 pixels wide: coordinates 0..1
+  // stretch it once, with each edge texel held to the edge; 0..2 repeat it.
+  const Picture texture = TestSupport::makePicture(2, 1, [](int x, int) { return x == 0 ? kRed : kGreen; });
+  struct Case {
+    float uMax;
+    std::vector<std::pair<int, QRgb>> expected;  // column of row 20, colour
+  };
+  const Case cases[] = {{1, {{10, kRed}, {13, kRed}, {26, kGreen}, {29, kGreen}}},
+                        {2, {{10, kRed}, {12, kRed}, {17, kGreen}, {22, kRed}, {27, kGreen}, {29, kGreen}}}};
+  for (const Case& c : cases) {
+    Scene scene;
+    auto mesh = std::make_shared<Trimesh>();
+    const double d = Scene::unitDistance();
+    mesh->VertexPositions = {Vector3D(-10, -10, -d), Vector3D(10, -10, -d), Vector3D(10, 10, -d),
+                             Vector3D(-10, 10, -d)};
+    mesh->Triangles = {{0, 1, 2}, {0, 2, 3}};
+    mesh->VertexUVs = {{0, 0}, {c.uMax, 0}, {c.uMax, 1}, {0, 1}};
+    mesh->HasVertexUVs = true;
+    mesh->Material.Texture = texture;
+    scene.view.Objects()->Append(mesh);
+    const Picture picture = scene.view.GetPicture();
+    for (const auto& [column, colour] : c.expected) {
+      // Texel centres fall on pixel centres up to rounding: a level or two.
+      const QRgb seen = scene.pixel(picture, column, 20);
+      EXPECT_NEAR(qRed(seen), qRed(colour), 2) << c.uMax << " at " << column;
+      EXPECT_NEAR(qGreen(seen), qGreen(colour), 2) << c.uMax << " at " << column;
+    }
+  }
 }
 
 TEST(Renderer3D, NearerFacesHideFartherOnesWhateverTheOrder) {
