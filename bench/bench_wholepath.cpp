@@ -249,6 +249,7 @@ void BM_Convert(benchmark::State& state, int code, int row) {
         if (code == kEmboss) palette()->Slider1->setValue(2);
         if (code == kMiscellaneous) palette()->PopupMenu2->setCurrentIndex(row);
         if (code == kRotateCanvas) palette()->PopupMenu3->setCurrentIndex(row);
+        palette()->Timer1_Action();        // the palette's timer has enabled "Select All" for the document
         palette()->PushButton19->click();  // "Select All"
         palette()->Timer1_Action();        // the palette's timer enables Convert
         QCoreApplication::processEvents();

@@ -315,13 +315,23 @@ TEST(Diffuse, EveryPixelComesFromItsAllowedNeighbourhood) {
 }
 
 TEST(Diffuse, DrawsLeavingThePictureKeepTheOwnColour) {
-  // On a 2 x 2 picture with spread 25 nearly every draw leaves: most pixels
-  // keep their colour, and none takes one from outside (checked above).
+  // On a 2 x 2 picture with spread 25 a draw stays inside for at most 4 of
+  // the 26 x 26 offsets, so over 50 runs the three pixels that can change
+  // keep their own colour nearly every time (0.4 changes expected). A draw
+  // clamped to the picture's edge, or wrapped round it, would change most.
   const Picture A = distinctPicture(2, 2);
-  Picture B = A.copy();
-  EffectRun run;
-  diffuse(A, B, A.rect(), {25, 25, 11}, run);
-  EXPECT_EQ(colourAt(B, 1, 1), colourAt(A, 1, 1));
+  int kept = 0, draws = 0;
+  for (quint64 seed = 1; seed <= 50; ++seed) {
+    Picture B = A.copy();
+    EffectRun run;
+    diffuse(A, B, A.rect(), {25, 25, seed}, run);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}}) {
+      ++draws;
+      kept += colourAt(B, x, y) == colourAt(A, x, y);
+    }
+    EXPECT_EQ(colourAt(B, 1, 1), colourAt(A, 1, 1));
+  }
+  EXPECT_GE(kept, draws - 5);
 }
 
 TEST(PointFilters, InvertAndGreyscaleOfSinglePixels) {

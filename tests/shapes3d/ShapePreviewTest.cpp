@@ -416,9 +416,16 @@ TEST_F(ShapePreviewTest, Save3DMFIsReadBackByThe3DLayerAndAFolderInTheWayIsRefus
   palette->_mnuSave3DMF_Action();
   Object3D readBack;
   ASSERT_TRUE(readBack.AddShapeFromFile(path)) << readBack.lastError().toStdString();
-  ASSERT_GT(readBack.TrimeshCount(), 0);
-  EXPECT_EQ(readBack.Material(0).Texture.size(), original.size());
-  EXPECT_EQ(readBack.Material(0).Texture.row(0)[0], original.row(0)[0]);
+  // The cube: one mesh of 12 triangles over 24 points, the picture as its
+  // texture, every pixel's colour kept.
+  ASSERT_EQ(readBack.TrimeshCount(), 1);
+  EXPECT_EQ(readBack.Trimesh(0)->VertexCount(), 24);
+  EXPECT_EQ(readBack.Trimesh(0)->TriangleCount(), 12);
+  const Picture& texture = readBack.Material(0).Texture;
+  ASSERT_EQ(texture.size(), original.size());
+  for (int y = 0; y < texture.Height(); ++y)
+    for (int x = 0; x < texture.Width(); ++x)
+      ASSERT_EQ(texture.row(y)[x] & 0xffffff, original.row(y)[x] & 0xffffff) << x << "," << y;
   EXPECT_TRUE(messages.isEmpty());
 
   // A folder where the file should be: nothing is written, the user is told.
