@@ -1,9 +1,15 @@
 #include "picture/DocumentFiles.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QMutex>
+#include <QPointer>
+#include <QThreadPool>
+#include <deque>
 
 #include "platform/PictureFiles.h"
+#include "platform/PngWriter.h"
 #include "platform/SaveFile.h"
 
 namespace DocumentFiles {
@@ -12,6 +18,15 @@ namespace {
 
 bool isPictExtension(const QString& suffix) {
   return suffix == "pic" || suffix == "pict" || suffix == "pct";
+}
+
+// Formats whose Qt writer turns a 32-bit picture into the same file as its
+// 24-bit copy: they are handed the picture itself. The others (icons,
+// grey and two-colour maps) are written from the 24-bit copy, as they
+// always were.
+bool writesThe32BitPictureAsIs(const QString& suffix) {
+  static const QStringList formats = {"jpg", "jpeg", "bmp", "ppm", "tif", "tiff", "webp"};
+  return formats.contains(suffix);
 }
 
 }  // namespace
@@ -33,12 +48,14 @@ bool exportPicture(const Picture& picture, const QString& path, QString* error) 
     return PictureFiles::savePict(picture, path, error);
 
   const QString name = QFileInfo(path).fileName();
-  const QImage image = picture.image().convertToFormat(QImage::Format_RGB888);
   QString writerError;
   QString why;
   const bool saved = saveFile(
       path,
       [&](QIODevice& out) {
+        if (suffix == "png") return PngWriter::write(picture.image(), out, &writerError);
+        const QImage image = writesThe32BitPictureAsIs(suffix) ? picture.image()
+                                                               : picture.image().convertToFormat(QImage::Format_RGB888);
         QImageWriter writer(&out, format);
         if (writer.write(image)) return true;
         writerError = writer.errorString();
@@ -51,5 +68,64 @@ bool exportPicture(const Picture& picture, const QString& path, QString* error) 
   if (error) *error = QString("Unable to save picture: %1 (%2)").arg(name, why);
   return false;
 }
+
+namespace {
+
+struct ExportJob {
+  Picture picture;
+  QString path;
+  QPointer<QObject> receiver;
+  std::function<void(const QString& error)> done;
+};
+
+// Exports are written one at a time, in the order they were asked for, so
+// two exports to one name end with the later one's picture. One pool task
+// works the queue until it is empty; the application waits for the pool
+// when it quits, so an export asked for is always written.
+QMutex queueLock;
+std::deque<ExportJob> queue;
+bool queueWorked = false;
+int exportsAsked = 0;  // on the event loop's thread: asked, not yet reported
+
+void workTheQueue() {
+  for (;;) {
+    ExportJob job;
+    {
+      const QMutexLocker lock(&queueLock);
+      if (queue.empty()) {
+        queueWorked = false;
+        return;
+      }
+      job = std::move(queue.front());
+      queue.pop_front();
+    }
+    QString error;
+    const bool written = exportPicture(job.picture, job.path, &error);
+    job.picture = Picture();  // the pixels go now, not when the report has run
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) continue;
+    QMetaObject::invokeMethod(
+        application,
+        [receiver = job.receiver, done = std::move(job.done), error = written ? QString() : error] {
+          --exportsAsked;
+          if (receiver && done) done(error);
+        },
+        Qt::QueuedConnection);
+  }
+}
+
+}  // namespace
+
+void exportInBackground(const Picture& picture, const QString& path, QObject* context,
+                        std::function<void(const QString& error)> done) {
+  ++exportsAsked;
+  const QMutexLocker lock(&queueLock);
+  queue.push_back(ExportJob{picture, path, context, std::move(done)});
+  if (queueWorked) return;
+  queueWorked = true;
+  QThreadPool::globalInstance()->start(workTheQueue);
+}
+
+bool exportRunning() { return exportsAsked > 0; }
 
 }  // namespace DocumentFiles

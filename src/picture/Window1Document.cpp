@@ -189,8 +189,17 @@ void Window1::_mnuExport_Action() {
   static const QRegularExpression firstExtension(R"(\*(\.\w+))");
   const QRegularExpressionMatch extension = firstExtension.match(chosenFilter);
   if (QFileInfo(path).suffix().isEmpty() && extension.hasMatch()) path += extension.captured(1);
-  QString error;
-  if (!DocumentFiles::exportPicture(document, path, &error)) Module1::ShowMessageBox(error, 2);
+  // Encoding a large picture takes a while: it runs on a worker with its own
+  // shared copy of the pixels, and the user works on meanwhile. The bar
+  // shows that an export is being written unless a run is showing its own.
+  if (!ThreadIsRunning && !PBar->inRun()) {
+    PBar->setMaximum(2);
+    PBar->setValue(1);
+  }
+  DocumentFiles::exportInBackground(document, path, this, [this](const QString& error) {
+    if (!DocumentFiles::exportRunning() && !ThreadIsRunning && !PBar->inRun()) PBar->setValue(0);
+    if (!error.isEmpty()) Module1::ShowMessageBox(error, 2);
+  });
 }
 
 void Window1::_mnuPrint_Action() {
