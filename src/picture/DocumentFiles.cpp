@@ -1,12 +1,7 @@
 #include "picture/DocumentFiles.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QMutex>
-#include <QPointer>
-#include <QThreadPool>
-#include <deque>
 
 #include "platform/PictureFiles.h"
 #include "platform/PngWriter.h"
@@ -68,64 +63,5 @@ bool exportPicture(const Picture& picture, const QString& path, QString* error) 
   if (error) *error = QString("Unable to save picture: %1 (%2)").arg(name, why);
   return false;
 }
-
-namespace {
-
-struct ExportJob {
-  Picture picture;
-  QString path;
-  QPointer<QObject> receiver;
-  std::function<void(const QString& error)> done;
-};
-
-// Exports are written one at a time, in the order they were asked for, so
-// two exports to one name end with the later one's picture. One pool task
-// works the queue until it is empty; the application waits for the pool
-// when it quits, so an export asked for is always written.
-QMutex queueLock;
-std::deque<ExportJob> queue;
-bool queueWorked = false;
-int exportsAsked = 0;  // on the event loop's thread: asked, not yet reported
-
-void workTheQueue() {
-  for (;;) {
-    ExportJob job;
-    {
-      const QMutexLocker lock(&queueLock);
-      if (queue.empty()) {
-        queueWorked = false;
-        return;
-      }
-      job = std::move(queue.front());
-      queue.pop_front();
-    }
-    QString error;
-    const bool written = exportPicture(job.picture, job.path, &error);
-    job.picture = Picture();  // the pixels go now, not when the report has run
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application) continue;
-    QMetaObject::invokeMethod(
-        application,
-        [receiver = job.receiver, done = std::move(job.done), error = written ? QString() : error] {
-          --exportsAsked;
-          if (receiver && done) done(error);
-        },
-        Qt::QueuedConnection);
-  }
-}
-
-}  // namespace
-
-void exportInBackground(const Picture& picture, const QString& path, QObject* context,
-                        std::function<void(const QString& error)> done) {
-  ++exportsAsked;
-  const QMutexLocker lock(&queueLock);
-  queue.push_back(ExportJob{picture, path, context, std::move(done)});
-  if (queueWorked) return;
-  queueWorked = true;
-  QThreadPool::globalInstance()->start(workTheQueue);
-}
-
-bool exportRunning() { return exportsAsked > 0; }
 
 }  // namespace DocumentFiles

@@ -5,9 +5,6 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
-#include <functional>
-
-class QObject;
 
 #include "platform/Picture.h"
 
@@ -23,17 +20,5 @@ QStringList exportFilters();
 // file is untouched, the result false and *error the message with the
 // system's reason.
 bool exportPicture(const Picture& picture, const QString& path, QString* error);
-
-// exportPicture on a worker thread, so the window keeps answering while a
-// large picture is encoded. The worker keeps its own shared copy of the
-// pixels: changes to the document after the call do not reach the file.
-// Exports are written one after the other in the order of the calls; each
-// then calls done(error) on the event loop's thread (error empty when the
-// file was written), unless context is gone by then.
-void exportInBackground(const Picture& picture, const QString& path, QObject* context,
-                        std::function<void(const QString& error)> done);
-// True from an exportInBackground call until its done has been called (or
-// skipped). For the event loop's thread.
-bool exportRunning();
 
 }  // namespace DocumentFiles

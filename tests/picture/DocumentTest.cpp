@@ -13,6 +13,7 @@
 
 #include "dialogs/frmNewPict.h"
 #include "picture/DocumentFiles.h"
+#include "picture/DocumentWrites.h"
 #include "picture/PictureTestFixture.h"
 #include "picture/Window1Hooks.h"
 #include "platform/PictureFiles.h"
@@ -46,7 +47,7 @@ protected:
   // Export writes on a worker; the command's end is when its report ran.
   void exportAndWait() {
     palette->_mnuExport_Action();
-    ASSERT_TRUE(TestSupport::waitUntil([] { return !DocumentFiles::exportRunning(); }));
+    ASSERT_TRUE(TestSupport::waitUntil([] { return !DocumentWrites::busy(); }));
   }
 
   // Pixels of a picture file as ImageMagick reads them, as 8-bit RGB bytes.
@@ -376,7 +377,7 @@ TEST_F(DocumentTest, ExportReturnsAtOnceAndWritesThePictureAsItWasAtItsCommand) 
   palette->_mnuExport_Action();
   EXPECT_LT(timer.elapsed(), 100);  // the call only starts the writing
   EXPECT_FALSE(QFile::exists(target));
-  EXPECT_TRUE(DocumentFiles::exportRunning());
+  EXPECT_TRUE(DocumentWrites::busy());
   EXPECT_EQ(palette->PBar->value(), 1);
 
   // The user works on while the file is written; a second and a third
@@ -389,7 +390,7 @@ TEST_F(DocumentTest, ExportReturnsAtOnceAndWritesThePictureAsItWasAtItsCommand) 
   palette->_mnuExport_Action();
   palette->OPict.fill(qRgb(0, 0, 0));
 
-  ASSERT_TRUE(TestSupport::waitUntil([] { return !DocumentFiles::exportRunning(); }, 30000));
+  ASSERT_TRUE(TestSupport::waitUntil([] { return !DocumentWrites::busy(); }, 30000));
   EXPECT_EQ(Picture(QImage(file("a.png"))), picture);
   EXPECT_EQ(Picture(QImage(file("b.png"))), halves);
   EXPECT_EQ(palette->PBar->value(), 0);
