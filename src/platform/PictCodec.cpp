@@ -423,7 +423,7 @@ private:
     if (width * height > qint64(4096) * 4096 && width * height / 1024 > size_)
       return fail("The picture is much larger than its file.");
     // Filled white only when the first bitmap leaves some of it uncovered.
-    canvas_ = Picture(QImage(int(width), int(height), QImage::Format_RGB32));
+    canvas_ = Picture::unfilled(int(width), int(height));
     if (canvas_.isNull()) return fail("There is not enough memory for the picture.");
 
     for (;;) {

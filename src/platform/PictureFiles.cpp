@@ -102,7 +102,9 @@ Picture readWithQt(const QByteArray& bytes, QString* reason) {
     *reason = QStringLiteral("The picture file is truncated.");
     return {};
   }
-  QImage image;
+  // Decoded straight into memory of our own: Qt's readers fill an image of
+  // the size and format they decode to instead of allocating one.
+  QImage image = PixelMemory::newImage(size, reader.imageFormat());
   if (!reader.read(&image) || image.isNull()) {
     *reason = reader.errorString();
     return {};
@@ -126,8 +128,9 @@ bool sizeCanBeOpened(qint64 width, qint64 height) {
 
 Picture open(const QString& path, QString* error, QString* reason) {
   QString why;
+  PixelMemory::Buffer buffer;  // holds what bytes views until the picture is decoded
   QByteArray bytes;
-  if (!readRegularFile(path, kMaxFileSize, bytes, &why)) {
+  if (!readRegularFile(path, kMaxFileSize, buffer, bytes, &why)) {
     if (error) *error = QStringLiteral("Unable to open picture: ") + QFileInfo(path).fileName();
     if (reason) *reason = why;
     return {};

@@ -17,31 +17,93 @@ bool failed(QString* reason, const QString& why) {
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+// Opens path for reading when it is a regular file of 1 .. maxSize bytes.
+bool openRegular(const QString& path, qint64 maxSize, int* fd, qint64* size, QString* reason) {
+  // Non-blocking, so that opening a FIFO returns at once; fstat then tells.
+  *fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (*fd < 0) return failed(reason, systemReason(errno));
+  struct stat info {};
+  QString why;
+  if (::fstat(*fd, &info) != 0)
+    why = systemReason(errno);
+  else if (S_ISDIR(info.st_mode))
+    why = QStringLiteral("It is a folder.");
+  else if (!S_ISREG(info.st_mode))
+    why = QStringLiteral("It is not a regular file.");
+  else if (info.st_size == 0)
+    why = QStringLiteral("The file is empty.");
+  else if (info.st_size > maxSize)
+    why = QStringLiteral("The file is too large.");
+  if (!why.isEmpty()) {
+    ::close(*fd);
+    return failed(reason, why);
+  }
+  ::fcntl(*fd, F_SETFL, ::fcntl(*fd, F_GETFL) & ~O_NONBLOCK);
+  *size = info.st_size;
+  return true;
+}
+
+// Reads up to size bytes into to and closes fd. The count read (fewer when
+// the file shrank meanwhile), or -1 with *reason set.
+qint64 readAndClose(int fd, char* to, qint64 size, QString* reason) {
+  qint64 done = 0;
+  while (done < size) {
+    const ssize_t got = ::read(fd, to + done, size_t(size - done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      failed(reason, systemReason(errno));
+      ::close(fd);
+      return -1;
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  ::close(fd);
+  if (done == 0) failed(reason, QStringLiteral("The file is empty."));
+  return done;
+}
+
+const QString kNoMemory = QStringLiteral("There is not enough memory to read the file.");
+
 }  // namespace
 
 bool readRegularFile(const QString& path, qint64 maxSize, QByteArray& bytes, QString* reason) {
   bytes.clear();
-  // Non-blocking, so that opening a FIFO returns at once; fstat then tells.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return failed(reason, systemReason(errno));
-  QFile file;
-  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    return failed(reason, file.errorString());
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return failed(reason, systemReason(errno));
-  if (S_ISDIR(info.st_mode)) return failed(reason, QStringLiteral("It is a folder."));
-  if (!S_ISREG(info.st_mode)) return failed(reason, QStringLiteral("It is not a regular file."));
-  if (info.st_size == 0) return failed(reason, QStringLiteral("The file is empty."));
-  if (info.st_size > maxSize) return failed(reason, QStringLiteral("The file is too large."));
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  int fd = -1;
+  qint64 size = 0;
+  if (!openRegular(path, maxSize, &fd, &size, reason)) return false;
   try {
-    bytes = file.read(info.st_size);
+    bytes = QByteArray(qsizetype(size), Qt::Uninitialized);
   } catch (const std::bad_alloc&) {
-    return failed(reason, QStringLiteral("There is not enough memory to read the file."));
+    ::close(fd);
+    return failed(reason, kNoMemory);
   }
-  if (file.error() != QFileDevice::NoError) return failed(reason, file.errorString());
-  if (bytes.isEmpty()) return failed(reason, QStringLiteral("The file is empty."));
+  const qint64 read = readAndClose(fd, bytes.data(), size, reason);
+  if (read <= 0) {
+    bytes.clear();
+    return false;
+  }
+  bytes.truncate(qsizetype(read));
+  return true;
+}
+
+bool readRegularFile(const QString& path, qint64 maxSize, PixelMemory::Buffer& buffer, QByteArray& bytes,
+                     QString* reason) {
+  bytes.clear();
+  buffer = PixelMemory::Buffer();
+  int fd = -1;
+  qint64 size = 0;
+  if (!openRegular(path, maxSize, &fd, &size, reason)) return false;
+  buffer = PixelMemory::Buffer(std::size_t(size));
+  if (buffer.isNull()) {
+    ::close(fd);
+    return failed(reason, kNoMemory);
+  }
+  const qint64 read = readAndClose(fd, buffer.data(), size, reason);
+  if (read <= 0) {
+    buffer = PixelMemory::Buffer();
+    return false;
+  }
+  bytes = buffer.bytes(std::size_t(read));
   return true;
 }

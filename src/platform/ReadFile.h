@@ -8,8 +8,16 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/PixelMemory.h"
+
 // Reads the file at path, at most maxSize bytes. On failure returns false
 // and sets *reason: the system's reason ("No such file or directory"),
 // "It is a folder.", "It is not a regular file.", "The file is empty." or
 // "The file is too large.".
 bool readRegularFile(const QString& path, qint64 maxSize, QByteArray& bytes, QString* reason);
+
+// The same into a buffer from PixelMemory (a large file lands on huge pages,
+// which saves most of the time a large picture file takes to read); bytes
+// views buffer without a copy and is valid while buffer lives.
+bool readRegularFile(const QString& path, qint64 maxSize, PixelMemory::Buffer& buffer, QByteArray& bytes,
+                     QString* reason);
