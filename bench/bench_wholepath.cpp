@@ -31,6 +31,7 @@
 #include "effects/EffectChooser.h"
 #include "palette/Window1.h"
 #include "picture/Dialog1.h"
+#include "picture/DocumentWrites.h"
 #include "picture/Window1Hooks.h"
 #include "platform/PictureFiles.h"
 
@@ -274,7 +275,7 @@ void BM_SavePict(benchmark::State& state) {
         openDocument();
         QFile::remove(path);
       },
-      [] { palette()->_mnuSave_Action(); }, [path] { return QFile::exists(path) && palette()->PBar->value() == 0; },
+      [] { palette()->_mnuSave_Action(); }, [path] { return QFile::exists(path) && !DocumentWrites::busy(); },
       false, [] { return ""; });
   DocumentDialogs::chooseSaveFile = nullptr;
 }

@@ -15,6 +15,7 @@
 #include "palette/Window1.h"
 #include "picture/Dialog1.h"
 #include "picture/DocumentFiles.h"
+#include "picture/DocumentWrites.h"
 #include "picture/PictureWindowLayout.h"
 #include "picture/Window1Hooks.h"
 #include "platform/PictureFiles.h"
@@ -150,31 +151,78 @@ void Window1::_mnuNew_Action() {
   CreateNewPicture();
 }
 
+namespace {
+
+// Saves asked for, and the newest whose end has been applied: an earlier
+// save that ends later changes nothing of the document's state.
+int saveRequests = 0;
+int appliedSave = 0;
+
+QString chooseSavePath(Window1* palette) {
+  QString path = DocumentDialogs::chooseSaveFile ? DocumentDialogs::chooseSaveFile(palette->LastName)
+                                                 : QFileDialog::getSaveFileName(palette, "Save Picture", palette->LastName,
+                                                                                PictureFiles::pictDialogFilter());
+  if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += PictureFiles::pictExtension();
+  return path;
+}
+
+// The document was written to path as saved. The file's name becomes the
+// document's and Revert goes back to what is on disk. Only when the picture
+// is still the one saved (no effect wrote it meanwhile: it still shares the
+// saved pixels) does it count as unchanged and become the undo copy.
+void applySaved(Window1* palette, const Picture& saved, const QString& path, int request) {
+  if (request < appliedSave || !palette->OpenedPict) return;
+  appliedSave = request;
+  const QString name = QFileInfo(path).fileName();
+  palette->LastName = name;
+  Dialog1* view = Dialog1::existing();
+  if (view) view->setWindowTitle(name);
+  Module1::SetOriginalPicture(saved);
+  if (savedPicture(palette).image().constBits() != saved.image().constBits()) return;
+  palette->CanSave = false;
+  Module1::SetKeepPicture(saved);
+  if (view) view->setModified(false);
+}
+
+}  // namespace
+
 bool Window1::mSave() {
-  const Picture& document = savedPicture(this);
+  const Picture document = savedPicture(this);
   if (document.isNull()) return false;
-  QString path = DocumentDialogs::chooseSaveFile
-                     ? DocumentDialogs::chooseSaveFile(LastName)
-                     : QFileDialog::getSaveFileName(this, "Save Picture", LastName, PictureFiles::pictDialogFilter());
+  const QString path = chooseSavePath(this);
   if (path.isEmpty()) return false;
-  if (QFileInfo(path).suffix().isEmpty()) path += PictureFiles::pictExtension();
+  // Saves from the menu still writing go first, so this one lands last.
+  DocumentWrites::waitForWrites();
+  const int request = ++saveRequests;
   QString error;
   if (!PictureFiles::savePict(document, path, &error)) {
     // Nothing counts as saved: the flags and the stored copies stay.
     Module1::ShowMessageBox(error, 2);
     return false;
   }
-  const QString name = QFileInfo(path).fileName();
-  CanSave = false;
-  if (Dialog1* view = Dialog1::existing()) view->setWindowTitle(name);
-  LastName = name;
-  Module1::SetKeepPicture(document);
-  Module1::SetOriginalPicture(document);
-  if (Dialog1* view = Dialog1::existing()) view->setModified(false);
+  applySaved(this, document, path, request);
   return true;
 }
 
-void Window1::_mnuSave_Action() { mSave(); }
+// The menu's Save writes on a worker; the window goes on answering. The
+// worker's picture shares the document's pixels, so changes made meanwhile
+// do not reach the file.
+void Window1::_mnuSave_Action() {
+  const Picture document = savedPicture(this);
+  if (document.isNull()) return;
+  const QString path = chooseSavePath(this);
+  if (path.isEmpty()) return;
+  const int request = ++saveRequests;
+  DocumentWrites::start(
+      this, [document, path](QString* error) { return PictureFiles::savePict(document, path, error); },
+      [this, document, path, request](bool ok, const QString& error) {
+        // A failed save leaves the flags and the stored copies as they were.
+        if (!ok)
+          Module1::ShowMessageBox(error, 2);
+        else
+          applySaved(this, document, path, request);
+      });
+}
 
 void Window1::_mnuExport_Action() {
   const Picture& document = savedPicture(this);

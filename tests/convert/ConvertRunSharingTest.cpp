@@ -3,8 +3,10 @@
 // of its own, wherever the kernel gives huge pages or refuses them.
 
 #include <QTemporaryDir>
+#include <atomic>
 
 #include "ConvertRunFixture.h"
+#include "picture/DocumentWrites.h"
 #include "picture/Window1Hooks.h"
 #include "platform/PictureFiles.h"
 #include "platform/PixelMemory.h"
@@ -140,4 +142,48 @@ TEST_F(SharedPixels, OpenConvertAndSaveWorkWhetherOrNotHugePagesAreGiven) {
     ASSERT_TRUE(view()->Close());
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
   }
+}
+
+TEST_F(SharedPixels, MenuSaveWritesOnAWorkerAndChangesMadeMeanwhileStayOutOfTheFile) {
+  const Picture opened = sample(90, 60);
+  open(90, 60);
+  // A write ahead in the queue holds the save back until the effect is done.
+  std::atomic<bool> release{false};
+  DocumentWrites::start(
+      palette,
+      [&release](QString*) {
+        while (!release) QThread::msleep(1);
+        return true;
+      },
+      [](bool, const QString&) {});
+  const QString path = folder.filePath("menu.pic");
+  DocumentDialogs::chooseSaveFile = [&path](const QString&) { return path; };
+  palette->_mnuSave_Action();
+  EXPECT_TRUE(DocumentWrites::busy());
+  EXPECT_FALSE(QFileInfo::exists(path));
+
+  invertSelectAll();
+  ASSERT_EQ(palette->OPict, inverted(opened));
+  release = true;
+  ASSERT_TRUE(TestSupport::waitUntil([] { return !DocumentWrites::busy(); }));
+
+  QString error;
+  EXPECT_EQ(PictureFiles::open(path, &error), opened) << error.toStdString();
+  // The file is the document's name now, but the picture changed after the
+  // command: it stays modified, and its undo copy stays the one before the effect.
+  EXPECT_EQ(palette->LastName, "menu.pic");
+  EXPECT_TRUE(palette->CanSave);
+  EXPECT_TRUE(view()->Modified());
+  palette->mUndo();
+  EXPECT_EQ(palette->OPict, opened);
+  palette->mUndo();
+  palette->_mnuRevert_Action();  // back to what is on disk
+  EXPECT_EQ(palette->OPict, opened);
+
+  // Without changes meanwhile the saved picture is unchanged.
+  palette->_mnuSave_Action();
+  ASSERT_TRUE(TestSupport::waitUntil([] { return !DocumentWrites::busy(); }));
+  EXPECT_FALSE(palette->CanSave);
+  EXPECT_FALSE(view()->Modified());
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }

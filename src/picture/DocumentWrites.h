@@ -1,0 +1,29 @@
+#pragma once
+// The document's file writes off the interface thread. A 4000 x 3000
+// picture takes tens of milliseconds to encode and sync, and seconds as
+// PNG; the palette hands each write its own (shared, copy-on-write) picture
+// and goes on answering the user. Writes run one after another in the
+// order they were asked for, so a later Save of the same file always lands
+// last.
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+namespace DocumentWrites {
+
+// Runs write on a worker once every earlier write has ended, then
+// done(ok, error) on the event-loop thread, unless context is gone by then.
+// write returns false and sets *error (the message the user sees) when it
+// fails; it must not touch a widget.
+void start(QObject* context, std::function<bool(QString* error)> write,
+           std::function<void(bool ok, const QString& error)> done);
+
+// True from start until its done has run (or been dropped), for any write.
+bool busy();
+
+// Blocks until every write has ended (done callbacks still come from the
+// event loop): for the paths that must write in order and synchronously.
+void waitForWrites();
+
+}  // namespace DocumentWrites
