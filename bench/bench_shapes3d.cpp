@@ -11,6 +11,10 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "app/Resources.h"
 #include "platform/3d/Renderer3D.h"
 #include "platform/PictureFiles.h"
@@ -195,6 +199,12 @@ void BM_CubeView800x600(benchmark::State& state) {
 }
 BENCHMARK(BM_CubeView800x600)->Unit(benchmark::kMillisecond);
 
+void releaseFreeMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 // One face change as the user waits for it: the picture read from its file,
 // turned, made grey, set on the cube and the cube window's view redrawn.
 void BM_CubeFaceChangeWhole1024(benchmark::State& state) {
@@ -204,6 +214,11 @@ void BM_CubeFaceChangeWhole1024(benchmark::State& state) {
   Picture frame(800, 600);
   const QString path = state.range(0) ? files.jpeg : files.bmp;
   for (auto _ : state) {
+    // The user loads a face now and then, not in a loop: the memory of the
+    // last change goes back to the system first, as it would meanwhile.
+    state.PauseTiming();
+    releaseFreeMemory();
+    state.ResumeTiming();
     QString error;
     Picture face = PictureFiles::open(path, &error);
     face = CubeFaces::Rotate90CW(face);
