@@ -293,7 +293,7 @@ void BM_ExportPng(benchmark::State& state) {
         QFile::remove(path);
       },
       [] { palette()->_mnuExport_Action(); },
-      [path] { return QFile::exists(path) && palette()->PBar->value() == 0; }, false,
+      [path] { return QFile::exists(path) && !DocumentWrites::busy(); }, false,
       [path, &size] {
         size = QFileInfo(path).size();
         return "";

@@ -4,6 +4,7 @@
 #include <QImageWriter>
 
 #include "platform/PictureFiles.h"
+#include "platform/PngWriter.h"
 #include "platform/SaveFile.h"
 
 namespace DocumentFiles {
@@ -12,6 +13,15 @@ namespace {
 
 bool isPictExtension(const QString& suffix) {
   return suffix == "pic" || suffix == "pict" || suffix == "pct";
+}
+
+// Formats whose Qt writer turns a 32-bit picture into the same file as its
+// 24-bit copy: they are handed the picture itself. The others (icons,
+// grey and two-colour maps) are written from the 24-bit copy, as they
+// always were.
+bool writesThe32BitPictureAsIs(const QString& suffix) {
+  static const QStringList formats = {"jpg", "jpeg", "bmp", "ppm", "tif", "tiff", "webp"};
+  return formats.contains(suffix);
 }
 
 }  // namespace
@@ -33,12 +43,14 @@ bool exportPicture(const Picture& picture, const QString& path, QString* error) 
     return PictureFiles::savePict(picture, path, error);
 
   const QString name = QFileInfo(path).fileName();
-  const QImage image = picture.image().convertToFormat(QImage::Format_RGB888);
   QString writerError;
   QString why;
   const bool saved = saveFile(
       path,
       [&](QIODevice& out) {
+        if (suffix == "png") return PngWriter::write(picture.image(), out, &writerError);
+        const QImage image = writesThe32BitPictureAsIs(suffix) ? picture.image()
+                                                               : picture.image().convertToFormat(QImage::Format_RGB888);
         QImageWriter writer(&out, format);
         if (writer.write(image)) return true;
         writerError = writer.errorString();

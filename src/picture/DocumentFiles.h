@@ -14,10 +14,11 @@ namespace DocumentFiles {
 // image writers offer ("PNG (*.png)", ...).
 QStringList exportFilters();
 
-// Writes a 24-bit copy of picture to path in the format its extension
-// names (PICT for .pic/.pict/.pct and for a name without a known
-// extension). Through SaveFile; on failure the old file is untouched, the
-// result false and *error the message with the system's reason.
+// Writes picture as a 24-bit picture (no alpha) to path in the format its
+// extension names (PICT for .pic/.pict/.pct and for a name without a known
+// extension; PNG fast, see PngWriter). Through SaveFile; on failure the old
+// file is untouched, the result false and *error the message with the
+// system's reason.
 bool exportPicture(const Picture& picture, const QString& path, QString* error);
 
 }  // namespace DocumentFiles

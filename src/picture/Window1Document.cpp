@@ -237,8 +237,20 @@ void Window1::_mnuExport_Action() {
   static const QRegularExpression firstExtension(R"(\*(\.\w+))");
   const QRegularExpressionMatch extension = firstExtension.match(chosenFilter);
   if (QFileInfo(path).suffix().isEmpty() && extension.hasMatch()) path += extension.captured(1);
-  QString error;
-  if (!DocumentFiles::exportPicture(document, path, &error)) Module1::ShowMessageBox(error, 2);
+  // Encoding a large picture takes a while: it runs on a worker with its own
+  // shared copy of the pixels, and the user works on meanwhile. The bar
+  // shows that a write is under way unless a run is showing its own.
+  const Picture exported = savedPicture(this);
+  if (!ThreadIsRunning && !PBar->inRun()) {
+    PBar->setMaximum(2);
+    PBar->setValue(1);
+  }
+  DocumentWrites::start(
+      this, [exported, path](QString* error) { return DocumentFiles::exportPicture(exported, path, error); },
+      [this](bool ok, const QString& error) {
+        if (!DocumentWrites::busy() && !ThreadIsRunning && !PBar->inRun()) PBar->setValue(0);
+        if (!ok) Module1::ShowMessageBox(error, 2);
+      });
 }
 
 void Window1::_mnuPrint_Action() {

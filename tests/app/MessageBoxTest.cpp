@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
@@ -41,6 +42,8 @@ SeenBox showAndClose(const QString& message, int icon) {
     } else if (deadline.hasExpired()) {
       watcher.stop();
       if (modal) modal->close();
+      for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible()) dialog->reject();
     }
   });
   watcher.start();

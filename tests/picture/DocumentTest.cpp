@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QFile>
+#include <QImageWriter>
+#include <QRegularExpression>
 #include <QMap>
 #include <QPrinter>
 #include <QProcess>
@@ -10,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include "dialogs/frmNewPict.h"
+#include "picture/DocumentFiles.h"
+#include "picture/DocumentWrites.h"
 #include "picture/PictureTestFixture.h"
 #include "picture/Window1Hooks.h"
 #include "platform/PictureFiles.h"
@@ -40,12 +44,25 @@ protected:
     ASSERT_TRUE(TestSupport::waitUntil([&] { return palette->PBar->value() == 0; }));
   }
 
+  // Export writes on a worker; the command's end is when its report ran.
+  void exportAndWait() {
+    palette->_mnuExport_Action();
+    ASSERT_TRUE(TestSupport::waitUntil([] { return !DocumentWrites::busy(); }));
+  }
+
   // Pixels of a picture file as ImageMagick reads them, as 8-bit RGB bytes.
   static QByteArray magickPixels(const QString& path) {
     QProcess convert;
     convert.start("convert", {path, "-depth", "8", "rgb:-"});
     if (!convert.waitForFinished(30000) || convert.exitCode() != 0) return QByteArray();
     return convert.readAllStandardOutput();
+  }
+  // "srgb" for a colour picture without alpha.
+  static QString magickChannels(const QString& path) {
+    QProcess identify;
+    identify.start("identify", {"-format", "%[channels]", path + "[0]"});
+    if (!identify.waitForFinished(30000) || identify.exitCode() != 0) return QString();
+    return QString::fromLatin1(identify.readAllStandardOutput()).trimmed();
   }
   static QByteArray rgbBytes(const Picture& picture) {
     QByteArray bytes;
@@ -306,15 +323,77 @@ TEST_F(DocumentTest, ExportWritesTheChosenFormatAndIsNoSave) {
   view()->setModified(true);
   palette->CanSave = true;
   DocumentDialogs::chooseExportFile = [&](const QString&) { return file("out.png"); };
-  palette->_mnuExport_Action();
+  exportAndWait();
   EXPECT_EQ(Picture(QImage(file("out.png"))), picture);
   EXPECT_TRUE(palette->CanSave);
   EXPECT_TRUE(view()->Modified());
   EXPECT_EQ(palette->LastName, "Untitled");
   DocumentDialogs::chooseExportFile = [&](const QString&) { return file("out.pict"); };
-  palette->_mnuExport_Action();
+  exportAndWait();
   QString error;
   EXPECT_EQ(PictureFiles::open(file("out.pict"), &error), picture);
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(DocumentTest, ExportWritesEveryFormatAsFromA24BitCopyAndPngWithoutLoss) {
+  if (QStandardPaths::findExecutable("convert").isEmpty()) GTEST_SKIP() << "ImageMagick is not installed";
+  const Picture picture = TestSupport::makePicture(53, 29, [](int x, int y) {
+    return qRgb(x * 4, 255 - y * 8, (x * y) & 0xff);
+  });
+  static const QRegularExpression firstExtension(R"(\*\.(\w+))");
+  int compared = 0;
+  for (const QString& filter : DocumentFiles::exportFilters()) {
+    const QString suffix = firstExtension.match(filter).captured(1);
+    if (suffix.startsWith("pic")) continue;  // our own codec, read back elsewhere
+    SCOPED_TRACE(suffix.toStdString());
+    const QString exported = file("exported." + suffix);
+    QString error;
+    ASSERT_TRUE(DocumentFiles::exportPicture(picture, exported, &error)) << error.toStdString();
+    // What Export wrote before it handed the writers the picture itself.
+    const QString before = file("before." + suffix);
+    ASSERT_TRUE(QImageWriter(before, suffix.toLatin1()).write(picture.image().convertToFormat(QImage::Format_RGB888)));
+    const QByteArray beforePixels = magickPixels(before);
+    if (beforePixels.isEmpty()) continue;  // a format ImageMagick does not read
+    EXPECT_EQ(magickPixels(exported), beforePixels);
+    EXPECT_EQ(magickChannels(exported), magickChannels(before));
+    ++compared;
+  }
+  EXPECT_GE(compared, 8);
+  EXPECT_EQ(magickPixels(file("exported.png")), rgbBytes(picture));
+  for (const QString name : {"exported.png", "exported.jpg", "exported.bmp"})
+    EXPECT_EQ(magickChannels(file(name)), "srgb") << name.toStdString();
+}
+
+TEST_F(DocumentTest, ExportReturnsAtOnceAndWritesThePictureAsItWasAtItsCommand) {
+  // Large enough that writing it takes a good part of a second.
+  const Picture picture = TestSupport::makePicture(3000, 2000, [](int x, int y) {
+    return qRgb(x & 0xff, (y * 3) & 0xff, (x ^ y) & 0xff);
+  });
+  palette->CreateThisPicture(picture);
+  QString target = file("a.png");
+  DocumentDialogs::chooseExportFile = [&](const QString&) { return target; };
+  QElapsedTimer timer;
+  timer.start();
+  palette->_mnuExport_Action();
+  EXPECT_LT(timer.elapsed(), 100);  // the call only starts the writing
+  EXPECT_FALSE(QFile::exists(target));
+  EXPECT_TRUE(DocumentWrites::busy());
+  EXPECT_EQ(palette->PBar->value(), 1);
+
+  // The user works on while the file is written; a second and a third
+  // export wait their turn, and the later of two to one name wins.
+  palette->OPict.fill(qRgb(1, 2, 3));
+  target = file("b.png");
+  palette->_mnuExport_Action();
+  palette->OPict.fillRect(QRect(0, 0, 3000, 1000), qRgb(200, 100, 0));
+  const Picture halves = palette->OPict.copy();
+  palette->_mnuExport_Action();
+  palette->OPict.fill(qRgb(0, 0, 0));
+
+  ASSERT_TRUE(TestSupport::waitUntil([] { return !DocumentWrites::busy(); }, 30000));
+  EXPECT_EQ(Picture(QImage(file("a.png"))), picture);
+  EXPECT_EQ(Picture(QImage(file("b.png"))), halves);
+  EXPECT_EQ(palette->PBar->value(), 0);
   EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -432,7 +511,7 @@ TEST_F(DocumentTest, SaveAndExportOnAFullDiskKeepTheOldFilesAndSayWhy) {
   QMap<QString, QByteArray> before;
   for (const QString& name : names) {
     DocumentDialogs::chooseExportFile = [&](const QString&) { return disk.path(name); };
-    palette->_mnuExport_Action();
+    exportAndWait();
     QFile written(disk.path(name));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     before[name] = written.readAll();
@@ -444,7 +523,7 @@ TEST_F(DocumentTest, SaveAndExportOnAFullDiskKeepTheOldFilesAndSayWhy) {
   disk.fill();
   for (const QString& name : names) {
     DocumentDialogs::chooseExportFile = [&](const QString&) { return disk.path(name); };
-    palette->_mnuExport_Action();
+    exportAndWait();
     ASSERT_FALSE(messages.isEmpty()) << name.toStdString();
     EXPECT_EQ(messages.takeLast(), "Unable to save picture: " + name + " (No space left on device)");
     QFile kept(disk.path(name));
