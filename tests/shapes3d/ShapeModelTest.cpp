@@ -2,6 +2,7 @@
 // and read by the 3D layer, the placement table, the camera, the backdrop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/Resources.h"
@@ -191,6 +192,19 @@ TEST(CubeFaces, InvertRotateGreyscaleAndPlain) {
       TestSupport::makePicture(2, 1, [](int x, int) { return x ? qRgb(200, 100, 50) : qRgb(255, 0, 0); }));
   EXPECT_EQ(grey.row(0)[0], qRgb(255, 255, 255));
   EXPECT_EQ(grey.row(0)[1], qRgb(200, 200, 200));
+  // Wider rows go four pixels at a time, the rest one by one: the largest
+  // channel wins wherever it lies.
+  const Picture mixed = TestSupport::makePicture(11, 3, [](int x, int y) {
+    const int a = (x * 37 + y * 101) & 255, b = (x * 71 ^ y * 13) & 255, c = (x * y * 29 + 5) & 255;
+    return x % 3 == 0 ? qRgb(a, b, c) : x % 3 == 1 ? qRgb(c, a, b) : qRgb(b, c, a);
+  });
+  const Picture mixedGrey = CubeFaces::Greyscale(mixed);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 11; ++x) {
+      const QRgb in = mixed.row(y)[x];
+      const int level = std::max({qRed(in), qGreen(in), qBlue(in)});
+      EXPECT_EQ(mixedGrey.row(y)[x], qRgb(level, level, level)) << x << ", " << y;
+    }
 
   const Picture plain = CubeFaces::Plain(qRgb(1, 2, 3));
   EXPECT_EQ(plain.size(), QSize(32, 32));

@@ -6,6 +6,10 @@
 #include <limits>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr double kDefaultFieldOfView = 50, kDefaultHither = 0.1, kDefaultYon = 10000;
@@ -191,15 +195,38 @@ struct TextureSampler {
     const float sy = std::min(lastY, std::max(0.0f, (1.0f - v) * scaleY - 0.5f));
     // Both are at least 0, so the truncation is a floor; scaling by 256 is
     // exact, so the weights are the fractions' first eight bits.
-    const int fx = int(sx * 256.0f), fy = int(sy * 256.0f);
+    return cornersOf(int(sx * 256.0f), int(sy * 256.0f));
+  }
+
+  // From the position in 1/256 texels.
+  Corners cornersOf(int fx, int fy) const {
     const int x0 = fx >> 8, y0 = fy >> 8;
     return {qsizetype(y0), qsizetype(y0 + (y0 < height - 1)), x0, x0 + (x0 < width - 1), fx & 255, fy & 255};
   }
 
+  // Each channel floor((a * (256 - w) + b * w) / 256), across and then down.
   quint32 texel(const Corners& at) const {
     const quint32* row0 = texture + at.row0 * stride;
     const quint32* row1 = texture + at.row1 * stride;
+#if defined(__SSE2__)
+    // The four channels of the left texels of both rows in one register,
+    // of the right ones in another, eight 16-bit lanes each: no sum exceeds
+    // 255 * 256, so 16 bits hold every one.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i left = _mm_unpacklo_epi8(
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(row0[at.x0])), _mm_cvtsi32_si128(int(row1[at.x0]))), zero);
+    const __m128i right = _mm_unpacklo_epi8(
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(row0[at.x1])), _mm_cvtsi32_si128(int(row1[at.x1]))), zero);
+    const __m128i across = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(short(256 - at.wx))),
+                                                        _mm_mullo_epi16(right, _mm_set1_epi16(short(at.wx)))),
+                                          8);
+    const __m128i down = _mm_mullo_epi16(
+        across, _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - at.wy)), _mm_set1_epi16(short(at.wy))));
+    const __m128i sum = _mm_srli_epi16(_mm_add_epi16(down, _mm_srli_si128(down, 8)), 8);
+    return quint32(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum))) & 0xffffffu;
+#else
     return lerpTexel(lerpTexel(row0[at.x0], row0[at.x1], at.wx), lerpTexel(row1[at.x0], row1[at.x1], at.wx), at.wy);
+#endif
   }
 
   // The mask's grey (255 = see-through) at the same point.
@@ -247,6 +274,54 @@ inline quint32 shadePixel(const FaceLook& look, const TextureSampler& sampler, f
   if constexpr (kBlend) return alpha >= 256 ? lit : blendOver(lit, target, alpha);
   return lit;
 }
+
+#if defined(__SSE2__)
+// The pixels of an opaque textured span four at a time, from first on:
+// the depth test, the perspective divide and the texel positions for four
+// pixels in vector registers, then the fetches and the light pixel by
+// pixel. The same operations in the same order as the one-pixel path, so
+// the same pixels. Returns the first pixel left for that path (fewer than
+// four remain).
+int opaqueTexturedQuads(int first, int last, float zStart, float zStep, float uStart, float uStep, float vStart,
+                        float vStep, const TextureSampler& sampler, float* depthRow, quint32* colourRow, bool plain,
+                        int factorR, int factorG, int factorB) {
+  const __m128 zStart4 = _mm_set1_ps(zStart), zStep4 = _mm_set1_ps(zStep);
+  const __m128 uStart4 = _mm_set1_ps(uStart), uStep4 = _mm_set1_ps(uStep);
+  const __m128 vStart4 = _mm_set1_ps(vStart), vStep4 = _mm_set1_ps(vStep);
+  const __m128 scaleX = _mm_set1_ps(sampler.scaleX), scaleY = _mm_set1_ps(sampler.scaleY);
+  const __m128 lastX = _mm_set1_ps(sampler.lastX), lastY = _mm_set1_ps(sampler.lastY);
+  const __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f), zero = _mm_setzero_ps();
+  const __m128 subTexels = _mm_set1_ps(256.0f);
+  const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+  int x = first;
+  for (; x + 3 <= last; x += 4) {
+    const __m128 step = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x - first), lanes));
+    const __m128 z = _mm_add_ps(zStart4, _mm_mul_ps(zStep4, step));
+    const int nearer = _mm_movemask_ps(_mm_cmpgt_ps(z, _mm_loadu_ps(depthRow + x)));
+    if (!nearer) continue;
+    const __m128 w = _mm_div_ps(one, z);
+    const __m128 u = _mm_mul_ps(_mm_add_ps(uStart4, _mm_mul_ps(uStep4, step)), w);
+    const __m128 v = _mm_mul_ps(_mm_add_ps(vStart4, _mm_mul_ps(vStep4, step)), w);
+    // max(t, 0) gives 0 for NaN, min(t, last) gives t below last: the
+    // clamps of TextureSampler::corners, operand for operand.
+    const __m128 sx = _mm_min_ps(_mm_max_ps(_mm_sub_ps(_mm_mul_ps(u, scaleX), half), zero), lastX);
+    const __m128 sy =
+        _mm_min_ps(_mm_max_ps(_mm_sub_ps(_mm_mul_ps(_mm_sub_ps(one, v), scaleY), half), zero), lastY);
+    alignas(16) int fx[4], fy[4];
+    alignas(16) float depth[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(fx), _mm_cvttps_epi32(_mm_mul_ps(sx, subTexels)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(fy), _mm_cvttps_epi32(_mm_mul_ps(sy, subTexels)));
+    _mm_store_ps(depth, z);
+    for (int lane = 0; lane < 4; ++lane) {
+      if (!(nearer & (1 << lane))) continue;
+      const quint32 texel = sampler.texel(sampler.cornersOf(fx[lane], fy[lane]));
+      colourRow[x + lane] = plain ? (0xff000000u | texel) : litColour(texel, factorR, factorG, factorB);
+      depthRow[x + lane] = depth[lane];
+    }
+  }
+  return x;
+}
+#endif
 
 }  // namespace
 
@@ -615,7 +690,15 @@ void Renderer3D::Impl::rasterSpans(Frame& frame, const ScreenVertex& a, const Sc
     float* depthRow = frame.depth + qsizetype(y - frame.y0) * frame.bufferStride - frame.x0;
     quint32* idRow = frame.ids ? frame.ids + qsizetype(y - frame.y0) * frame.bufferStride - frame.x0 : nullptr;
     quint32* colourRow = writeColour ? frame.colour + qsizetype(y) * frame.colourStride : nullptr;
-    for (int x = first; x <= last; ++x) {
+    int x = first;
+#if defined(__SSE2__)
+    if constexpr (kTextured && !kBlend) {
+      if (writeColour && !idRow && !gouraud && !sampler.wrap)
+        x = opaqueTexturedQuads(first, last, zStart, zStep, uStart, uStep, vStart, vStep, sampler, depthRow,
+                                colourRow, plain, flatR, flatG, flatB);
+    }
+#endif
+    for (; x <= last; ++x) {
       const float step = float(x - first);
       const float z = zStart + zStep * step;
       if (!(z > depthRow[x])) continue;

@@ -126,6 +126,49 @@ TEST(Renderer3D, TextureCoordinatesPastTheEdgeRepeatTheTexture) {
   }
 }
 
+TEST(Renderer3D, TexturedFacesDrawTheSamePixelsWithOrWithoutCoverage) {
+  // The frame that also records coverage takes the one-pixel path through
+  // every span; the plain frame takes the four-pixel one where it can. Turned
+  // and tilted faces (perspective), faces cut by the frame's edges and the
+  // near plane, textures magnified and minified, lit and unlit, and frame
+  // widths that leave every remainder of four at the end of a span.
+  const Picture texture = TestSupport::makePicture(37, 23, [](int x, int y) {
+    return qRgb((x * 53 + y * 7) & 255, (x * 11 ^ y * 29) & 255, (x * y * 3 + 40) & 255);
+  });
+  struct Case {
+    double scale, yaw, pitch, distance;
+    bool lit;
+  };
+  const Case cases[] = {{1.0, 0.0, 0.0, 60, false},  {1.0, 0.7, 0.3, 60, true},   {0.3, -0.4, 0.9, 40, true},
+                        {4.0, 0.2, -0.5, 50, false}, {2.0, 1.2, 0.1, 8, true},     {0.15, 0.3, 0.3, 12, false}};
+  for (const Case& c : cases) {
+    for (int width : {41, 42, 43, 44}) {
+      Scene scene;
+      scene.view.setAmbientLight(c.lit ? 30 : 100);
+      scene.view.setFloodLight(c.lit ? 90 : 0);
+      scene.view.setHither(5);
+      auto square = std::make_shared<Object3D>();
+      square->AddShapePicture(texture, c.scale);
+      square->Material(0).Unlit = !c.lit;
+      square->RenderBackFaces = true;
+      square->Yaw(c.yaw);
+      square->Pitch(c.pitch);
+      square->Position.Z = float(-c.distance);
+      scene.view.Objects()->Append(square);
+      const Picture plain = scene.view.GetPicture(width, 37, 32);
+      const Picture covered = scene.view.GetPictureWithCoverage(width, 37);
+      int differing = 0, drawn = 0;
+      for (int y = 0; y < 37; ++y)
+        for (int x = 0; x < width; ++x) {
+          differing += plain.row(y)[x] != covered.row(y)[x];
+          drawn += scene.pixel(plain, x, y) != kSky;
+        }
+      EXPECT_EQ(differing, 0) << "case " << (&c - cases) << ", width " << width;
+      EXPECT_GT(drawn, 20) << "case " << (&c - cases) << ", width " << width;
+    }
+  }
+}
+
 TEST(Renderer3D, NearerFacesHideFartherOnesWhateverTheOrder) {
   for (bool nearFirst : {true, false}) {
     Scene scene;
