@@ -123,6 +123,24 @@ void BM_GetPicture2000x2000(benchmark::State& state) {
 }
 BENCHMARK(BM_GetPicture2000x2000)->Unit(benchmark::kMillisecond);
 
+// Apply's render: the view has been drawn at its own size, then the scene is
+// drawn once at the selection's size with its coverage mask, into buffers
+// of that size made for it.
+void BM_GetPictureWithCoverageAfterView2000x2000(benchmark::State& state) {
+  DeformScene scene;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Renderer3D renderer;
+    Picture view(400, 300);
+    renderer.render(scene.elements, scene.camera, scene.settings, view);
+    state.ResumeTiming();
+    Picture picture(2000, 2000);
+    renderer.render(scene.elements, scene.camera, scene.settings, picture, true);
+    benchmark::DoNotOptimize(picture.mask().constScanLine(1000)[1000]);
+  }
+}
+BENCHMARK(BM_GetPictureWithCoverageAfterView2000x2000)->Unit(benchmark::kMillisecond);
+
 void BM_FindObject(benchmark::State& state) {
   DeformScene scene;
   Renderer3D renderer;

@@ -16,7 +16,7 @@ void Ozi3DSpace::Update() {
   if (width() <= 0 || height() <= 0) return;
   if (frame_.size() != size()) frame_ = Picture(width(), height());
   if (frame_.isNull()) return;
-  renderer_.render(sceneElements(), *camera_, settings_, frame_);
+  if (!renderer_.render(sceneElements(), *camera_, settings_, frame_)) frame_ = Picture();
   update();
 }
 
@@ -29,15 +29,13 @@ Picture Ozi3DSpace::GetPicture() { return GetPicture(width(), height(), 32); }
 
 Picture Ozi3DSpace::GetPicture(int width, int height, int) {
   Picture picture(width, height);
-  if (picture.isNull()) return picture;
-  renderer_.render(sceneElements(), *camera_, settings_, picture);
+  if (picture.isNull() || !renderer_.render(sceneElements(), *camera_, settings_, picture)) return Picture();
   return picture;
 }
 
 Picture Ozi3DSpace::GetPictureWithCoverage(int width, int height) {
   Picture picture(width, height);
-  if (picture.isNull()) return picture;
-  renderer_.render(sceneElements(), *camera_, settings_, picture, true);
+  if (picture.isNull() || !renderer_.render(sceneElements(), *camera_, settings_, picture, true)) return Picture();
   return picture;
 }
 
@@ -51,7 +49,7 @@ void Ozi3DSpace::paintEvent(QPaintEvent*) {
     // No frame of this size yet (a resize since the last Update): draw one.
     if (width() > 0 && height() > 0) {
       frame_ = Picture(width(), height());
-      if (!frame_.isNull()) renderer_.render(sceneElements(), *camera_, settings_, frame_);
+      if (!frame_.isNull() && !renderer_.render(sceneElements(), *camera_, settings_, frame_)) frame_ = Picture();
     }
   }
   if (frame_.isNull())

@@ -53,7 +53,8 @@ public:
   double ViewDistance() const;
 
   void Update();
-  // Null when the size is not acceptable for a picture; depth is always 32.
+  // Null when the size is not acceptable for a picture or there is not
+  // enough memory for it; depth is always 32.
   Picture GetPicture();
   Picture GetPicture(int width, int height, int depth = 32);
   // As GetPicture(w, h), the picture's mask see-through (255) wherever only

@@ -10,6 +10,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/PixelMemory.h"
+
 namespace {
 
 constexpr double kDefaultFieldOfView = 50, kDefaultHither = 0.1, kDefaultYon = 10000;
@@ -326,8 +328,11 @@ int opaqueTexturedQuads(int first, int last, float zStart, float zStep, float uS
 }  // namespace
 
 struct Renderer3D::Impl {
-  std::vector<float> depth;
-  std::vector<quint32> ids;
+  // The depth buffer is kept while frames keep their size (the view redrawn
+  // again and again); a frame of another size gets a new one. Large ones
+  // come from the picture memory, so a big frame's (Apply's) is not first
+  // touched in 4 KB pages.
+  PixelMemory::Buffer depth;
   std::vector<Drawable> drawables;
   std::vector<std::pair<double, size_t>> opaqueOrder;
   std::vector<CameraVertex> cameraVertices;
@@ -777,9 +782,9 @@ void Renderer3D::Impl::drawLine(Frame& frame, double xa, double ya, double xb, d
 Renderer3D::Renderer3D() : impl_(std::make_unique<Impl>()) {}
 Renderer3D::~Renderer3D() = default;
 
-void Renderer3D::render(const std::vector<Element3DRef>& elements, const Element3D& camera,
+bool Renderer3D::render(const std::vector<Element3DRef>& elements, const Element3D& camera,
                         const ViewSettings& settings, Picture& target, bool coverage) {
-  if (target.isNull()) return;
+  if (target.isNull()) return false;
   Frame frame;
   frame.width = target.Width();
   frame.height = target.Height();
@@ -788,13 +793,24 @@ void Renderer3D::render(const std::vector<Element3DRef>& elements, const Element
   QImage& image = target.image();
   frame.colour = reinterpret_cast<quint32*>(image.bits());
   frame.colourStride = image.bytesPerLine() / 4;
-  impl_->depth.assign(size_t(frame.width) * size_t(frame.height), 0.0f);
-  frame.depth = impl_->depth.data();
-  frame.bufferStride = frame.width;
+  const std::size_t pixels = std::size_t(frame.width) * std::size_t(frame.height);
+  if (impl_->depth.size() != pixels * sizeof(float)) {
+    impl_->depth = PixelMemory::Buffer();
+    impl_->depth = PixelMemory::Buffer(pixels * sizeof(float));
+  }
   // Every drawn pixel (see-through faces included) leaves its face's id.
+  PixelMemory::Buffer ids = coverage ? PixelMemory::Buffer(pixels * sizeof(quint32)) : PixelMemory::Buffer();
+  if (impl_->depth.isNull() || (coverage && ids.isNull())) {
+    impl_->depth = PixelMemory::Buffer();
+    return false;
+  }
+  // Zero bits are 0.0f: nothing drawn yet.
+  std::memset(impl_->depth.data(), 0, pixels * sizeof(float));
+  frame.depth = reinterpret_cast<float*>(impl_->depth.data());
+  frame.bufferStride = frame.width;
   if (coverage) {
-    impl_->ids.assign(size_t(frame.width) * size_t(frame.height), 0u);
-    frame.ids = impl_->ids.data();
+    std::memset(ids.data(), 0, pixels * sizeof(quint32));
+    frame.ids = reinterpret_cast<quint32*>(ids.data());
   }
   impl_->prepareFrame(frame, settings);
 
@@ -808,12 +824,12 @@ void Renderer3D::render(const std::vector<Element3DRef>& elements, const Element
   if (coverage) {
     QImage& mask = target.Mask();
     for (int y = 0; y < frame.height && !mask.isNull(); ++y) {
-      const quint32* ids = impl_->ids.data() + qsizetype(y) * frame.width;
+      const quint32* drawn = frame.ids + qsizetype(y) * frame.width;
       uchar* line = mask.scanLine(y);
-      for (int x = 0; x < frame.width; ++x) line[x] = ids[x] ? 0 : 255;
+      for (int x = 0; x < frame.width; ++x) line[x] = drawn[x] ? 0 : 255;
     }
-    impl_->ids = {};
   }
+  return true;
 }
 
 Element3DRef Renderer3D::pick(const std::vector<Element3DRef>& elements, const Element3D& camera,

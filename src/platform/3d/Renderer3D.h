@@ -57,7 +57,8 @@ public:
   // `target`, which must be a non-null 32-bit picture of the frame's size.
   // With `coverage`, also gives target a mask of what was drawn: 0 where
   // any face (or wire) was drawn, 255 (see-through) where only sky shows.
-  void render(const std::vector<Element3DRef>& elements, const Element3D& camera, const ViewSettings& settings,
+  // False (target untouched) when the frame's buffers cannot be had.
+  bool render(const std::vector<Element3DRef>& elements, const Element3D& camera, const ViewSettings& settings,
               Picture& target, bool coverage = false);
 
   // The element (a member itself, never its group) drawn nearest the
