@@ -389,6 +389,10 @@ TEST_F(DocumentTest, ExportReturnsAtOnceAndWritesThePictureAsItWasAtItsCommand) 
   const Picture halves = palette->OPict.copy();
   palette->_mnuExport_Action();
   palette->OPict.fill(qRgb(0, 0, 0));
+  // A save asked for meanwhile ends after the exports; the bar empties
+  // when the last export has ended.
+  DocumentDialogs::chooseSaveFile = [&](const QString&) { return file("saved.pict"); };
+  palette->_mnuSave_Action();
 
   ASSERT_TRUE(TestSupport::waitUntil([] { return !DocumentWrites::busy(); }, 30000));
   EXPECT_EQ(Picture(QImage(file("a.png"))), picture);

@@ -384,16 +384,20 @@ struct Renderer3D::Impl {
     frame.wireframe = settings.Wireframe;
   }
 
-  void drawAll(Frame& frame, const Element3D& camera) {
-    // Opaque meshes nearest first, so that what lies behind them (the far
-    // faces of a cube, a picture behind letters) fails the depth test before
-    // it is shaded; the depth test decides what shows whatever the order.
-    // See-through ones follow in the scene's order, blending over them.
+  // Opaque meshes first, then the see-through ones in the scene's order,
+  // blending over them. A frame draws the opaque ones nearest first, so that
+  // what lies behind them (the far faces of a cube, a picture behind
+  // letters) fails the depth test before it is shaded; the depth test
+  // decides what shows whatever the order. Picking, one pixel, keeps the
+  // scene's order.
+  void drawAll(Frame& frame, const Element3D& camera, bool nearestFirst) {
     opaqueOrder.clear();
     for (size_t i = 0; i < drawables.size(); ++i)
-      if (!drawables[i].transparent) opaqueOrder.emplace_back(nearestDepth(camera, drawables[i]), i);
-    std::stable_sort(opaqueOrder.begin(), opaqueOrder.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+      if (!drawables[i].transparent)
+        opaqueOrder.emplace_back(nearestFirst ? nearestDepth(camera, drawables[i]) : 0.0, i);
+    if (nearestFirst)
+      std::stable_sort(opaqueOrder.begin(), opaqueOrder.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [depth, i] : opaqueOrder) drawMesh(frame, camera, drawables[i], quint32(i + 1));
     for (size_t i = 0; i < drawables.size(); ++i)
       if (drawables[i].transparent) drawMesh(frame, camera, drawables[i], quint32(i + 1));
@@ -799,7 +803,7 @@ void Renderer3D::render(const std::vector<Element3DRef>& elements, const Element
 
   impl_->drawables.clear();
   impl_->collect(elements, 64);
-  impl_->drawAll(frame, camera);
+  impl_->drawAll(frame, camera, true);
   impl_->drawables.clear();
   if (coverage) {
     QImage& mask = target.Mask();
@@ -830,7 +834,7 @@ Element3DRef Renderer3D::pick(const std::vector<Element3DRef>& elements, const E
   impl_->prepareFrame(frame, settings);
   impl_->drawables.clear();
   impl_->collect(elements, 64);
-  impl_->drawAll(frame, camera);
+  impl_->drawAll(frame, camera, false);
   Element3DRef hit = id > 0 && id <= impl_->drawables.size() ? impl_->drawables[id - 1].element : nullptr;
   impl_->drawables.clear();
   return hit;
