@@ -4,7 +4,7 @@
 // PNG; the palette hands each write its own (shared, copy-on-write) picture
 // and goes on answering the user. Writes run one after another in the
 // order they were asked for, so a later Save of the same file always lands
-// last.
+// last; queued writes take one worker thread, never more.
 
 #include <QObject>
 #include <QString>

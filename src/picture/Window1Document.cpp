@@ -26,6 +26,8 @@ const QString kNoMemory = QStringLiteral("Unable to allocate the required memory
 
 // Opens started; only the newest one's picture becomes the document.
 int openRequests = 0;
+// Exports asked for and not yet ended: the bar shows them until the last ends.
+int exportsWriting = 0;
 
 bool inDeformEditor(const Window1* palette) { return Module1::IsIn3DMode && palette->RadioIndex == 9; }
 
@@ -245,10 +247,11 @@ void Window1::_mnuExport_Action() {
     PBar->setMaximum(2);
     PBar->setValue(1);
   }
+  ++exportsWriting;
   DocumentWrites::start(
       this, [exported, path](QString* error) { return DocumentFiles::exportPicture(exported, path, error); },
       [this](bool ok, const QString& error) {
-        if (!DocumentWrites::busy() && !ThreadIsRunning && !PBar->inRun()) PBar->setValue(0);
+        if (--exportsWriting == 0 && !ThreadIsRunning && !PBar->inRun()) PBar->setValue(0);
         if (!ok) Module1::ShowMessageBox(error, 2);
       });
 }

@@ -104,7 +104,10 @@ Picture readWithQt(const QByteArray& bytes, QString* reason) {
   }
   // Decoded straight into memory of our own: Qt's readers fill an image of
   // the size and format they decode to instead of allocating one.
+  // Rows a broken file leaves undecoded stay black, never what the memory
+  // held before.
   QImage image = PixelMemory::newImage(size, reader.imageFormat());
+  if (!image.isNull()) image.fill(0);
   if (!reader.read(&image) || image.isNull()) {
     *reason = reader.errorString();
     return {};

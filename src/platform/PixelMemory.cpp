@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <vector>
 
 namespace PixelMemory {
 
@@ -20,12 +22,48 @@ std::atomic<bool> hugePagesRefused{false};
 
 std::size_t roundUp(std::size_t value, std::size_t step) { return (value + step - 1) / step * step; }
 
+// Freed buffers kept for the next ones. Memory the process has not touched
+// yet is the costly kind: the kernel must clear it, and a virtual machine
+// whose host takes back the guest's free pages must fault them in again
+// (300 ms for 48 MB at worst, against 3 ms for a pass over memory in use).
+// The picture an effect replaces is about the size of the next one, so a
+// few are kept; the oldest go first.
+struct Spare {
+  void* start;
+  std::size_t length;
+};
+std::mutex spareLock;
+std::vector<Spare> spares;  // oldest first
+std::size_t spareBytes = 0;
+constexpr std::size_t kSpareLimit = std::size_t(256) << 20;
+constexpr std::size_t kSpareCount = 4;
+
+// The smallest spare that holds wanted bytes, cut to that length; null
+// when none does.
+void* takeSpare(std::size_t wanted) {
+  Spare found{nullptr, 0};
+  {
+    std::lock_guard<std::mutex> lock(spareLock);
+    auto best = spares.end();
+    for (auto it = spares.begin(); it != spares.end(); ++it)
+      if (it->length >= wanted && (best == spares.end() || it->length < best->length)) best = it;
+    if (best == spares.end()) return nullptr;
+    found = *best;
+    spares.erase(best);
+    spareBytes -= found.length;
+  }
+  if (found.length > wanted) ::munmap(static_cast<char*>(found.start) + wanted, found.length - wanted);
+  return found.start;
+}
+
 // A mapping of at least bytes, starting on a 2 MB boundary and a whole number
 // of 2 MB pages long, so the kernel can back all of it with huge pages.
-// Mapped anew every time and unmapped when freed, so no freed picture keeps
-// memory.
 void* mapLarge(std::size_t bytes, std::size_t* length) {
   const std::size_t wanted = roundUp(bytes, kHugePage);
+  if (void* reused = takeSpare(wanted)) {
+    *length = wanted;
+    return reused;
+  }
   const std::size_t spare = wanted + kHugePage;
   void* mapped = ::mmap(nullptr, spare, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) return nullptr;
@@ -42,7 +80,34 @@ void* mapLarge(std::size_t bytes, std::size_t* length) {
   return buffer;
 }
 
-void unmapLarge(void* buffer, std::size_t length) { ::munmap(buffer, length); }
+void unmapLarge(void* buffer, std::size_t length) {
+  if (length > kSpareLimit) {
+    ::munmap(buffer, length);
+    return;
+  }
+  std::vector<Spare> dropped;
+  {
+    std::lock_guard<std::mutex> lock(spareLock);
+    spares.push_back({buffer, length});
+    spareBytes += length;
+    while (spareBytes > kSpareLimit || spares.size() > kSpareCount) {
+      dropped.push_back(spares.front());
+      spareBytes -= spares.front().length;
+      spares.erase(spares.begin());
+    }
+  }
+  for (const Spare& old : dropped) ::munmap(old.start, old.length);
+}
+
+void dropSpares() {
+  std::vector<Spare> dropped;
+  {
+    std::lock_guard<std::mutex> lock(spareLock);
+    dropped.swap(spares);
+    spareBytes = 0;
+  }
+  for (const Spare& old : dropped) ::munmap(old.start, old.length);
+}
 
 // The images' cleanup function is told the mapping's length through its
 // info pointer; the start is the image's own data pointer.
@@ -119,6 +184,15 @@ QByteArray Buffer::bytes(std::size_t length) const {
   return QByteArray::fromRawData(static_cast<const char*>(data_.get()), qsizetype(std::min(length, size_)));
 }
 
-void setHugePagesRefused(bool refused) { hugePagesRefused = refused; }
+void setHugePagesRefused(bool refused) {
+  hugePagesRefused = refused;
+  // Kept buffers carry the advice they were mapped with.
+  dropSpares();
+}
+
+std::size_t keptBytes() {
+  std::lock_guard<std::mutex> lock(spareLock);
+  return spareBytes;
+}
 
 }  // namespace PixelMemory

@@ -5,9 +5,10 @@
 // pages costs 130-150 ms on a virtual machine, thirty times a pass over the
 // pixels; in 2 MB pages it costs a few milliseconds. Every large buffer
 // (pictures, masks, work pictures, decode targets, files read whole) comes
-// from here: mapped on its own, 2 MB-aligned, advised for huge pages, and
-// given back to the system when freed. Small buffers and kernels that give
-// no huge pages get ordinary memory; nothing else changes.
+// from here: mapped on its own, 2 MB-aligned and advised for huge pages. A
+// few freed buffers (at most 256 MB) are kept for the next ones, which then
+// need no fresh memory; the rest go back to the system. Small buffers and
+// kernels that give no huge pages get ordinary memory; nothing else changes.
 
 #include <QByteArray>
 #include <QImage>
@@ -51,5 +52,7 @@ private:
 // For tests: behave as on a kernel that refuses huge pages (every buffer
 // in ordinary pages), or go back to asking for them.
 void setHugePagesRefused(bool refused);
+// For tests: the bytes of freed buffers kept for reuse.
+std::size_t keptBytes();
 
 }  // namespace PixelMemory

@@ -10,6 +10,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+#include <atomic>
 
 #include "dialogs/frmNewPict.h"
 #include "picture/DocumentFiles.h"
@@ -389,6 +392,10 @@ TEST_F(DocumentTest, ExportReturnsAtOnceAndWritesThePictureAsItWasAtItsCommand) 
   const Picture halves = palette->OPict.copy();
   palette->_mnuExport_Action();
   palette->OPict.fill(qRgb(0, 0, 0));
+  // A save asked for meanwhile ends after the exports; the bar empties
+  // when the last export has ended.
+  DocumentDialogs::chooseSaveFile = [&](const QString&) { return file("saved.pict"); };
+  palette->_mnuSave_Action();
 
   ASSERT_TRUE(TestSupport::waitUntil([] { return !DocumentWrites::busy(); }, 30000));
   EXPECT_EQ(Picture(QImage(file("a.png"))), picture);
@@ -533,4 +540,29 @@ TEST_F(DocumentTest, SaveAndExportOnAFullDiskKeepTheOldFilesAndSayWhy) {
   EXPECT_FALSE(palette->mSave());
   ASSERT_EQ(messages.size(), 1);
   EXPECT_EQ(messages[0], "Unable to save picture: out.pict (No space left on device)");
+}
+
+TEST_F(DocumentTest, QueuedWritesLeaveThePoolFreeForOpeningPictures) {
+  // More waiting writes than the pool has threads: a picture still opens.
+  std::atomic<bool> release{false};
+  const int writes = QThreadPool::globalInstance()->maxThreadCount() + 2;
+  std::atomic<int> order{0};
+  std::vector<int> ran;
+  for (int i = 0; i < writes; ++i)
+    DocumentWrites::start(
+        palette,
+        [&release, &order, i](QString*) {
+          while (!release) QThread::msleep(1);
+          return order.fetch_add(1) == i;  // in the order asked
+        },
+        [&ran, i](bool inOrder, const QString&) {
+          if (inOrder) ran.push_back(i);
+        });
+  ASSERT_TRUE(sample(30, 20).image().save(file("while-writing.bmp")));
+  palette->OpenThisDoc(file("while-writing.bmp"));
+  EXPECT_TRUE(TestSupport::waitUntil([&] { return palette->OpenedPict && palette->PBar->value() == 0; }));
+  EXPECT_EQ(palette->OPict, sample(30, 20));
+  release = true;
+  ASSERT_TRUE(TestSupport::waitUntil([] { return !DocumentWrites::busy(); }));
+  EXPECT_EQ(int(ran.size()), writes);
 }

@@ -106,3 +106,27 @@ TEST_F(PixelMemoryTest, FileBuffersViewTheirBytesWithoutACopy) {
     EXPECT_EQ(bytes.back(), 'Z');
   }
 }
+
+TEST_F(PixelMemoryTest, FreedBuffersAreReusedAndWhatIsKeptIsBounded) {
+  PixelMemory::setHugePagesRefused(false);  // starts with nothing kept
+  const uchar* first = nullptr;
+  {
+    const QImage picture = PixelMemory::newImage(QSize(2000, 1500), QImage::Format_RGB32);  // 12 MB
+    first = picture.constBits();
+  }
+  EXPECT_EQ(PixelMemory::keptBytes(), std::size_t(12) << 20);
+  // A smaller buffer takes the freed one, cut to its size.
+  QImage mask = PixelMemory::newImage(QSize(2000, 1500), QImage::Format_Grayscale8);  // 3 MB, 4 MB mapped
+  EXPECT_EQ(mask.constBits(), first);
+  EXPECT_EQ(PixelMemory::keptBytes(), 0u);
+  mask.fill(7);
+  EXPECT_EQ(mask.pixelColor(1999, 1499).red(), 7);
+
+  // Many freed buffers: only a few, and at most 256 MB, are kept.
+  {
+    std::vector<QImage> many;
+    for (int i = 0; i < 8; ++i) many.push_back(PixelMemory::newImage(QSize(4000, 3000), QImage::Format_RGB32));
+  }
+  EXPECT_LE(PixelMemory::keptBytes(), std::size_t(256) << 20);
+  EXPECT_GE(PixelMemory::keptBytes(), std::size_t(48) << 20);
+}
