@@ -13,32 +13,12 @@
 
 #include "picture/DocumentFiles.h"
 #include "platform/PngWriter.h"
+#include "PhotoPicture.h"
 
 namespace {
 
-// Smooth gradients with a little noise, so the encoders meet what a photo
-// gives them (the same picture as the whole-path benchmark's).
 const Picture& photo() {
-  static const Picture picture = [] {
-    constexpr int width = 4000, height = 3000;
-    Picture p(width, height);
-    quint32 state = 2463534242u;
-    for (int y = 0; y < height; ++y) {
-      quint32* line = p.row(y);
-      for (int x = 0; x < width; ++x) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        const int noise = int(state % 13) - 6;
-        auto channel = [noise](double value) { return std::clamp(int(value) + noise, 0, 255); };
-        const int red = channel(128 + 100 * std::sin(x / 700.0) * std::cos(y / 500.0));
-        const int green = channel(40 + 170.0 * y / height + 30 * std::sin((x + y) / 300.0));
-        const int blue = channel(200 - 150.0 * x / width + 20 * std::cos(x / 90.0));
-        line[x] = 0xff000000u | quint32(red << 16 | green << 8 | blue);
-      }
-    }
-    return p;
-  }();
+  static const Picture picture = photoPicture(4000, 3000);
   return picture;
 }
 

@@ -34,6 +34,7 @@
 #include "picture/DocumentWrites.h"
 #include "picture/Window1Hooks.h"
 #include "platform/PictureFiles.h"
+#include "PhotoPicture.h"
 
 namespace {
 
@@ -41,27 +42,7 @@ constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 constexpr int kWaitLimitMs = 20000;
 
-// Smooth gradients with a little noise, so the codecs meet what a photo
-// gives them.
-Picture photo() {
-  Picture picture(kWidth, kHeight);
-  quint32 state = 2463534242u;
-  for (int y = 0; y < kHeight; ++y) {
-    quint32* line = picture.row(y);
-    for (int x = 0; x < kWidth; ++x) {
-      state ^= state << 13;
-      state ^= state >> 17;
-      state ^= state << 5;
-      const int noise = int(state % 13) - 6;
-      auto channel = [noise](double value) { return std::clamp(int(value) + noise, 0, 255); };
-      const int red = channel(128 + 100 * std::sin(x / 700.0) * std::cos(y / 500.0));
-      const int green = channel(40 + 170.0 * y / kHeight + 30 * std::sin((x + y) / 300.0));
-      const int blue = channel(200 - 150.0 * x / kWidth + 20 * std::cos(x / 90.0));
-      line[x] = 0xff000000u | quint32(red << 16 | green << 8 | blue);
-    }
-  }
-  return picture;
-}
+Picture photo() { return photoPicture(kWidth, kHeight); }
 
 // The settings folder and the three picture files, made once per process.
 struct Session {
