@@ -2,7 +2,6 @@
 // effect code step with the palette's layout per effect, the Miscellaneous
 // options page, the drop-shadow check and Reset, the guarded colour swatches
 // and the Filter menu's effect commands.
-#include <QColorDialog>
 
 #include "app/Module1.h"
 #include "app/Resources.h"
@@ -10,6 +9,7 @@
 #include "effects/EffectChooser.h"
 #include "palette/Window1.h"
 #include "picture/Dialog1.h"
+#include "platform/widgets/ColorRectangle.h"
 
 using namespace EffectChooser;
 
@@ -163,13 +163,7 @@ bool Window1::guardedColorChoice(Widgets::ColorRectangle* swatch) {
   if (panelbug) return false;
   panelbug = true;
   const QColor start = swatch->FillColor();
-  std::optional<QColor> chosen;
-  if (colorDialogHook) {
-    chosen = colorDialogHook(start);
-  } else {
-    const QColor picked = QColorDialog::getColor(start, this, "Select Fill Color");
-    if (picked.isValid()) chosen = picked;
-  }
+  const std::optional<QColor> chosen = Widgets::askForColour(this, start, "Select Fill Color", colorDialogHook);
   swatch->setFillColor(chosen.value_or(start));
   Timer2->setSingleShot(true);
   Timer2->start();

@@ -1,13 +1,13 @@
 // The Gel Button page: its controls as one GelButtonSettings, the live
 // preview on the picture view, the caption routine and the two colour
 // swatches. The pixels come from GelButton; the page only gathers settings.
-#include <QColorDialog>
 
 #include "effects/GelButton.h"
 #include "effects/TypedNumber.h"
 #include "palette/Window1.h"
 #include "picture/Dialog1.h"
 #include "picture/Window1Hooks.h"
+#include "platform/widgets/ColorRectangle.h"
 
 namespace {
 
@@ -118,13 +118,7 @@ void Window1::Rectangle12_MouseUp(int, int) { chooseGelColour(Rectangle12); }
 // A cancelled dialog keeps the colour; the preview is redrawn either way.
 void Window1::chooseGelColour(Widgets::ColorRectangle* swatch) {
   const QColor start = swatch->FillColor();
-  std::optional<QColor> chosen;
-  if (colorDialogHook) {
-    chosen = colorDialogHook(start);
-  } else {
-    const QColor picked = QColorDialog::getColor(start, this, "Choose a color");
-    if (picked.isValid()) chosen = picked;
-  }
+  const std::optional<QColor> chosen = Widgets::askForColour(this, start, "Choose a color", colorDialogHook);
   if (chosen) swatch->setFillColor(*chosen);
   DrawButton();
 }

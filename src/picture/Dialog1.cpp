@@ -3,9 +3,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QPainter>
-#include <QPushButton>
 #include <QScreen>
 
 #include "app/Module1.h"
@@ -404,16 +402,7 @@ void Dialog1::closeEvent(QCloseEvent* event) {
 
 Dialog1::SaveAnswer Dialog1::askToSave() {
   if (savePromptHook) return savePromptHook();
-  QMessageBox prompt(QMessageBox::Question, "Save Picture", "Save Picture ?", QMessageBox::NoButton, this);
-  QPushButton* save = prompt.addButton("Save", QMessageBox::AcceptRole);
-  QPushButton* dontSave = prompt.addButton("Don't Save", QMessageBox::DestructiveRole);
-  QPushButton* cancel = prompt.addButton("Cancel", QMessageBox::RejectRole);
-  prompt.setDefaultButton(save);
-  prompt.setEscapeButton(cancel);
-  prompt.exec();
-  if (prompt.clickedButton() == save) return SaveAnswer::Save;
-  if (prompt.clickedButton() == dontSave) return SaveAnswer::DontSave;
-  return SaveAnswer::Cancel;
+  return Widgets::askToSave(this, "Save Picture", "Save Picture ?");
 }
 
 bool Dialog1::Event_CancelClose() {

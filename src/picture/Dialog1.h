@@ -22,6 +22,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "platform/widgets/SavePrompt.h"
 #include "picture/SelectionClass.h"
 #include "picture/SelectionGeometry.h"
 #include "platform/Picture.h"
@@ -153,7 +154,7 @@ public:
   void selectionKeys(const QString& key);
 
   // ---- Test hooks --------------------------------------------------------
-  enum class SaveAnswer { Save, DontSave, Cancel };
+  using SaveAnswer = Widgets::SaveAnswer;
   // When set, the "Save Picture ?" prompt asks this instead of the user.
   static inline std::function<SaveAnswer()> savePromptHook;
 

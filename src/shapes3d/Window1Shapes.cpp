@@ -1,7 +1,6 @@
 // The palette's side of the 3D Shapes and six-sided cube previews: the
 // set-up at Convert, the 3D Shapes page's handlers, Apply and the way back
 // out of 3D mode.
-#include <QColorDialog>
 #include <QFileDialog>
 
 #include "app/Module1.h"
@@ -12,6 +11,7 @@
 #include "picture/Return3DApply.h"
 #include "picture/Window1Hooks.h"
 #include "platform/SaveFile.h"
+#include "platform/widgets/ColorRectangle.h"
 #include "shapes3d/Module1Shapes.h"
 #include "shapes3d/ShapeModel.h"
 #include "shapes3d/Shapes3D.h"
@@ -73,10 +73,7 @@ QString ShapeTemplate(int shapeIndex) {
 }
 
 std::optional<QColor> ChooseColor(QWidget* parent, const QColor& start, const QString& prompt) {
-  if (Window1::colorDialogHook) return Window1::colorDialogHook(start);
-  const QColor picked = QColorDialog::getColor(start, parent, prompt);
-  if (!picked.isValid()) return std::nullopt;
-  return picked;
+  return Widgets::askForColour(parent, start, prompt, Window1::colorDialogHook);
 }
 
 QRect PreviewBox() {

@@ -2,7 +2,6 @@
 // Texture), the two dot colours, the tile well (a dropped or opened picture,
 // or a tile from the Colors window), the depth range kept at least 4 apart,
 // and "New Text Picture", a quick depth picture for a hidden word.
-#include <QColorDialog>
 #include <QFileDialog>
 #include <QPainter>
 #include <QPushButton>
@@ -11,6 +10,7 @@
 #include "app/Module1.h"
 #include "palette/Window1.h"
 #include "platform/PictureFiles.h"
+#include "platform/widgets/ColorRectangle.h"
 #include "stereo/PatternTile.h"
 #include "stereo/StereogramGenerator.h"
 #include "stereo/frmStereoColor.h"
@@ -95,13 +95,7 @@ bool Window1::Rectangle3_MouseDown(int, int) {
 void Window1::chooseDotColour(Widgets::ColorRectangle* swatch) {
   if (!BevelButtonRS->Value()) return;
   const QColor start = swatch->FillColor();
-  std::optional<QColor> chosen;
-  if (colorDialogHook) {
-    chosen = colorDialogHook(start);
-  } else {
-    const QColor picked = QColorDialog::getColor(start, this, "Select a Color");
-    if (picked.isValid()) chosen = picked;
-  }
+  const std::optional<QColor> chosen = Widgets::askForColour(this, start, "Select a Color", colorDialogHook);
   swatch->setFillColor(chosen.value_or(start));
 }
 

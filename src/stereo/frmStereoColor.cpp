@@ -1,12 +1,12 @@
 #include "stereo/frmStereoColor.h"
 
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QPainter>
 
 #include "app/Module1.h"
 #include "app/iniClass.h"
 #include "palette/Window1.h"
+#include "platform/widgets/ColorRectangle.h"
 #include "platform/widgets/Fonts.h"
 
 namespace {
@@ -117,13 +117,7 @@ void frmStereoColor::PopupMenu1_Change() {
 bool frmStereoColor::Rectangle3_MouseDown(int index, int, int) {
   Widgets::ColorRectangle* swatch = Rectangle3[index];
   const QColor start = swatch->FillColor();
-  std::optional<QColor> chosen;
-  if (colorDialogHook) {
-    chosen = colorDialogHook(start);
-  } else {
-    const QColor picked = QColorDialog::getColor(start, this, "Select a Color");
-    if (picked.isValid()) chosen = picked;
-  }
+  const std::optional<QColor> chosen = Widgets::askForColour(this, start, "Select a Color", colorDialogHook);
   swatch->setFillColor(chosen.value_or(start));
   GenerateTile();
   return false;

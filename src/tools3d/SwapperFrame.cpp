@@ -5,8 +5,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPushButton>
 
 #include "app/FileTypes.h"
 #include "app/Module1.h"
@@ -171,17 +169,7 @@ bool SwapperFrame::Event_KeyDown(const QString& key) {
 
 SwapperFrame::SaveAnswer SwapperFrame::askToSave() {
   if (savePromptHook) return savePromptHook();
-  QMessageBox prompt(QMessageBox::Question, baseTitle(), "Save changes to " + StaticText1->Text() + " ?",
-                     QMessageBox::NoButton, this);
-  QPushButton* save = prompt.addButton("Save", QMessageBox::AcceptRole);
-  QPushButton* dontSave = prompt.addButton("Don't Save", QMessageBox::DestructiveRole);
-  QPushButton* cancel = prompt.addButton("Cancel", QMessageBox::RejectRole);
-  prompt.setDefaultButton(save);
-  prompt.setEscapeButton(cancel);
-  prompt.exec();
-  if (prompt.clickedButton() == save) return SaveAnswer::Save;
-  if (prompt.clickedButton() == dontSave) return SaveAnswer::DontSave;
-  return SaveAnswer::Cancel;
+  return Widgets::askToSave(this, baseTitle(), "Save changes to " + StaticText1->Text() + " ?");
 }
 
 void SwapperFrame::closeEvent(QCloseEvent* event) {

@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <functional>
 
+#include "platform/widgets/SavePrompt.h"
 #include "platform/3d/Ozi3DSpace.h"
 #include "platform/widgets/StaticText.h"
 #include "tools3d/SwapModel.h"
@@ -56,7 +57,7 @@ public:
   // Tests answer the dialogs here: the chosen path, empty for Cancel.
   static inline std::function<QString()> chooseOpenFile;
   static inline std::function<QString(const QString& proposedName)> chooseSaveFile;
-  enum class SaveAnswer { Save, DontSave, Cancel };
+  using SaveAnswer = Widgets::SaveAnswer;
   static inline std::function<SaveAnswer()> savePromptHook;
 
 protected:

@@ -1,9 +1,9 @@
 #include "tools3d/frm3DMFColorSwap.h"
 
-#include <QColorDialog>
 
 #include "app/Module1.h"
 #include "model3d/TextureText.h"
+#include "platform/widgets/ColorRectangle.h"
 #include "tools3d/ChunkLocator.h"
 #include "tools3d/ColorList.h"
 #include "tools3d/EdgeLocks.h"
@@ -86,13 +86,7 @@ void frm3DMFColorSwap::PushButton1_Action() {
     return;
   }
   const QColor start(mColors[index]);
-  std::optional<QColor> chosen;
-  if (chooseColorHook) {
-    chosen = chooseColorHook(start);
-  } else {
-    const QColor picked = QColorDialog::getColor(start, this, "Select New Color");
-    if (picked.isValid()) chosen = picked;
-  }
+  const std::optional<QColor> chosen = Widgets::askForColour(this, start, "Select New Color", chooseColorHook);
   if (!chosen) return;
   ReplaceColor(index, chosen->rgb());
 }

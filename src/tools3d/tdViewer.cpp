@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -17,6 +16,7 @@
 #include "platform/PictCodec.h"
 #include "platform/PictureFiles.h"
 #include "platform/SaveFile.h"
+#include "platform/widgets/ColorRectangle.h"
 #include "shapes3d/frm3DShape.h"
 #include "tools3d/EdgeLocks.h"
 #include "tools3d/SwapModel.h"
@@ -441,13 +441,7 @@ void tdViewer::_mnuSetBackgroundColor_Action() {
   Event_EnableMenuItems();
   if (!menu->item("mnuSetBackgroundColor")->isEnabled()) return;
   const QColor start(view->SkyColor());
-  std::optional<QColor> chosen;
-  if (chooseColorHook) {
-    chosen = chooseColorHook(start);
-  } else {
-    const QColor picked = QColorDialog::getColor(start, this, "Select a Background Color");
-    if (picked.isValid()) chosen = picked;
-  }
+  const std::optional<QColor> chosen = Widgets::askForColour(this, start, "Select a Background Color", chooseColorHook);
   if (!chosen) return;
   view->setSkyColor(chosen->rgb());
   redraw();

@@ -1,5 +1,6 @@
 #include "platform/widgets/ColorRectangle.h"
 
+#include <QColorDialog>
 #include <QPainter>
 
 namespace Widgets {
@@ -30,6 +31,14 @@ void ColorRectangle::mousePressEvent(QMouseEvent* event) {
 
 void ColorRectangle::mouseReleaseEvent(QMouseEvent* event) {
   if (!released(event)) QWidget::mouseReleaseEvent(event);
+}
+
+std::optional<QColor> askForColour(QWidget* parent, const QColor& start, const QString& prompt,
+                                   const ColourAnswer& answer) {
+  if (answer) return answer(start);
+  const QColor picked = QColorDialog::getColor(start, parent, prompt);
+  if (!picked.isValid()) return std::nullopt;
+  return picked;
 }
 
 }  // namespace Widgets

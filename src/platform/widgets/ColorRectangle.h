@@ -2,7 +2,10 @@
 // ColorRectangle: a colour swatch, filled with its colour inside a 1-pixel
 // black border. Other controls may lie on it (a framed preview canvas).
 #include <QColor>
+#include <QString>
 #include <QWidget>
+#include <functional>
+#include <optional>
 
 #include "platform/widgets/MouseHooks.h"
 
@@ -28,5 +31,13 @@ protected:
 private:
   QColor fill_ = Qt::white;
 };
+
+// Answers a colour question in place of the dialog (tests set one).
+using ColourAnswer = std::function<std::optional<QColor>(const QColor& start)>;
+
+// The colour dialog starting at start, or answer when one is set: the
+// chosen colour, nothing when the user cancelled.
+std::optional<QColor> askForColour(QWidget* parent, const QColor& start, const QString& prompt,
+                                   const ColourAnswer& answer = {});
 
 }  // namespace Widgets
