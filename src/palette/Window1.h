@@ -65,6 +65,7 @@ public:
   bool CanSave = false;           // the picture changed: Save/Export may be enabled
   Picture OPict;                  // the document, 32 bits; null while none is open
   QString LastName;               // the document's name for the save dialogs
+  QString documentFolder;         // where it was opened from or saved to; empty for a picture made here
   ConvertThread* myThread = nullptr;
   bool ThreadIsRunning = false;
   int RadioIndex = 0;             // the chosen effect code 0..15

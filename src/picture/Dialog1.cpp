@@ -10,6 +10,8 @@
 #include "app/Resources.h"
 #include "palette/MenuBar.h"
 #include "palette/Window1.h"
+#include "picture/DocumentIdentity.h"
+#include "picture/DocumentWrites.h"
 #include "picture/Overlay.h"
 #include "picture/PictureWindowLayout.h"
 #include "picture/SelectionMask.h"
@@ -408,6 +410,10 @@ Dialog1::SaveAnswer Dialog1::askToSave() {
 bool Dialog1::Event_CancelClose() {
   Window1* w = paletteWindow();
   if (w->ThreadIsRunning) return true;
+  // Saves and exports still queued end first and report: a Save that lands
+  // leaves nothing to ask about, one that fails has said why before the
+  // prompt asks, and nothing is left half written when the program quits.
+  DocumentWrites::waitForWrites();
   if (!Modified()) return false;
   switch (askToSave()) {
     case SaveAnswer::Save: return !w->mSave();
@@ -430,6 +436,7 @@ void Dialog1::Event_Close() {
   w->didDrag = false;
   w->HaveSavedSelection = false;
   w->OPict = Picture();
+  DocumentIdentity::renew();
   Module1::DeleteTemporaryFiles();
   Module1::KeepPict = Picture();
   Module1::OriginalPicture = Picture();

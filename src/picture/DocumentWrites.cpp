@@ -15,6 +15,8 @@ struct Job {
   QPointer<QObject> receiver;
   std::function<bool(QString* error)> write;
   std::function<void(bool ok, const QString& error)> done;
+  bool ok = false;
+  QString error;
 };
 
 // Waiting writes, oldest first. One pool thread at a time drains them, so
@@ -23,8 +25,26 @@ struct Job {
 std::mutex queueLock;
 std::condition_variable queueChanged;
 std::deque<Job> waiting;
+// Writes that ended and whose done has not run yet, oldest first.
+std::deque<Job> ended;
 bool draining = false;
 int unfinished = 0;  // started and not yet done, on the event-loop thread only
+
+// Runs the done of every ended write, in the order the writes were asked
+// for. Called from the event loop after each write, and by waitForWrites.
+void deliverEnded() {
+  for (;;) {
+    Job job;
+    {
+      std::lock_guard<std::mutex> lock(queueLock);
+      if (ended.empty()) return;
+      job = std::move(ended.front());
+      ended.pop_front();
+    }
+    --unfinished;
+    if (job.receiver) job.done(job.ok, job.error);
+  }
+}
 
 void drain() {
   for (;;) {
@@ -39,15 +59,13 @@ void drain() {
       job = std::move(waiting.front());
       waiting.pop_front();
     }
-    QString error;
-    const bool ok = job.write(&error);
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [receiver = job.receiver, done = std::move(job.done), ok, error] {
-          --unfinished;
-          if (receiver) done(ok, error);
-        },
-        Qt::QueuedConnection);
+    job.ok = job.write(&job.error);
+    job.write = nullptr;  // the picture it held goes now, not when done runs
+    {
+      std::lock_guard<std::mutex> lock(queueLock);
+      ended.push_back(std::move(job));
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), deliverEnded, Qt::QueuedConnection);
   }
 }
 
@@ -59,7 +77,7 @@ void start(QObject* context, std::function<bool(QString* error)> write,
   bool startDrain = false;
   {
     std::lock_guard<std::mutex> lock(queueLock);
-    waiting.push_back({QPointer<QObject>(context), std::move(write), std::move(done)});
+    waiting.push_back({QPointer<QObject>(context), std::move(write), std::move(done), false, QString()});
     startDrain = !draining;
     draining = true;
   }
@@ -71,8 +89,11 @@ void start(QObject* context, std::function<bool(QString* error)> write,
 bool busy() { return unfinished > 0; }
 
 void waitForWrites() {
-  std::unique_lock<std::mutex> lock(queueLock);
-  queueChanged.wait(lock, [] { return !draining; });
+  {
+    std::unique_lock<std::mutex> lock(queueLock);
+    queueChanged.wait(lock, [] { return !draining; });
+  }
+  deliverEnded();
 }
 
 }  // namespace DocumentWrites

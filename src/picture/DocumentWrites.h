@@ -22,8 +22,11 @@ void start(QObject* context, std::function<bool(QString* error)> write,
 // True from start until its done has run (or been dropped), for any write.
 bool busy();
 
-// Blocks until every write has ended (done callbacks still come from the
-// event loop): for the paths that must write in order and synchronously.
+// Blocks until every write has ended, then runs the done of each that has
+// not run yet, in order: afterwards every write asked for so far has been
+// written and reported. For the paths that must not go on while a write is
+// outstanding: a synchronous save, which must land last, and closing the
+// document, whose prompt must know what was saved. Event-loop thread only.
 void waitForWrites();
 
 }  // namespace DocumentWrites

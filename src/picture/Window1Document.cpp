@@ -15,6 +15,8 @@
 #include "palette/Window1.h"
 #include "picture/Dialog1.h"
 #include "picture/DocumentFiles.h"
+#include "picture/DocumentIdentity.h"
+#include "picture/DocumentPlace.h"
 #include "picture/DocumentWrites.h"
 #include "picture/PictureWindowLayout.h"
 #include "picture/Window1Hooks.h"
@@ -24,8 +26,6 @@ namespace {
 
 const QString kNoMemory = QStringLiteral("Unable to allocate the required memory.");
 
-// Opens started; only the newest one's picture becomes the document.
-int openRequests = 0;
 // Exports asked for and not yet ended: the bar shows them until the last ends.
 int exportsWriting = 0;
 
@@ -40,7 +40,11 @@ const Picture& savedPicture(const Window1* palette) {
 // Shows the picture window for a new document, fitted to it.
 void showPictureWindow() {
   if (Dialog1* view = Dialog1::existing()) {
-    // A window that stayed open (it refused to close) takes the new picture.
+    // A window that stayed open (it refused to close, or another window
+    // made a document in it) takes the new picture, which is unchanged and
+    // untitled whatever the one before was.
+    view->setWindowTitle("Untitled");
+    view->setModified(false);
     view->selections.clear();
     view->Event_Open();
     view->Refresh();
@@ -66,6 +70,8 @@ void Window1::CreateThisPicture(const Picture& p) {
     return;
   }
   OPict = document;
+  DocumentIdentity::renew();
+  documentFolder.clear();
   PBar->setValue(3);
   if (!Module1::MakeTemporaryFiles()) {
     Module1::ShowMessageBox("Unable to create needed temp files.", 2);
@@ -92,14 +98,16 @@ void Window1::OpenThisDoc(const QString& path) {
   PBar->setMaximum(5);
   PBar->setValue(1);
   // The picture decodes on a thread of its own (a large JPEG takes seconds)
-  // and becomes the document when it is read; a later Open wins.
-  const int request = ++openRequests;
-  PictureFiles::openInBackground(path, this, [this, path, request](const Picture& picture, const QString& error) {
-    if (request != openRequests) return;
+  // and becomes the document when it is read, unless another document was
+  // opened, made or closed meanwhile (a later Open wins).
+  const DocumentIdentity::Ticket ticket = DocumentIdentity::renew();
+  PictureFiles::openInBackground(path, this, [this, path, ticket](const Picture& picture, const QString& error) {
+    if (!DocumentIdentity::isCurrent(ticket)) return;
     PBar->setValue(2);
-    if (!picture.isNull())
+    if (!picture.isNull()) {
       CreateThisPicture(picture);
-    else
+      if (OpenedPict) documentFolder = QFileInfo(path).absolutePath();
+    } else
       Module1::ShowMessageBox(error.isEmpty() ? "Unable to open picture: " + QFileInfo(path).fileName() : error, 2);
     PBar->setValue(0);
   });
@@ -111,10 +119,12 @@ void Window1::_mnuOpen_Action() {
                            : QFileDialog::getOpenFileName(this, "Open Picture", QString(),
                                                           PictureFiles::openDialogFilter());
   // While the picture is read the bar shows the first step.
-  if (!path.isEmpty())
+  if (!path.isEmpty()) {
+    DocumentPlace::rememberFolder(path);
     OpenThisDoc(path);
-  else
+  } else {
     PBar->setValue(0);
+  }
 }
 
 void Window1::CreateNewPicture() {
@@ -136,6 +146,8 @@ void Window1::CreateNewPicture() {
     return;
   }
   OPict = p;
+  DocumentIdentity::renew();
+  documentFolder.clear();
   if (!Module1::MakeTemporaryFiles()) {
     Module1::ShowMessageBox("Error creating needed temp files.", 2);
     return;
@@ -155,28 +167,29 @@ void Window1::_mnuNew_Action() {
 
 namespace {
 
-// Saves asked for, and the newest whose end has been applied: an earlier
-// save that ends later changes nothing of the document's state.
-int saveRequests = 0;
-int appliedSave = 0;
-
+// The save dialog of Save and of the save prompt on close and quit.
 QString chooseSavePath(Window1* palette) {
-  QString path = DocumentDialogs::chooseSaveFile ? DocumentDialogs::chooseSaveFile(palette->LastName)
-                                                 : QFileDialog::getSaveFileName(palette, "Save Picture", palette->LastName,
+  const QString proposed = DocumentPlace::proposedPath(palette->documentFolder, palette->LastName);
+  QString path = DocumentDialogs::chooseSaveFile ? DocumentDialogs::chooseSaveFile(proposed)
+                                                 : QFileDialog::getSaveFileName(palette, "Save Picture", proposed,
                                                                                 PictureFiles::pictDialogFilter());
-  if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += PictureFiles::pictExtension();
+  if (path.isEmpty()) return path;
+  if (QFileInfo(path).suffix().isEmpty()) path += PictureFiles::pictExtension();
+  DocumentPlace::rememberFolder(path);
   return path;
 }
 
-// The document was written to path as saved. The file's name becomes the
-// document's and Revert goes back to what is on disk. Only when the picture
-// is still the one saved (no effect wrote it meanwhile: it still shares the
-// saved pixels) does it count as unchanged and become the undo copy.
-void applySaved(Window1* palette, const Picture& saved, const QString& path, int request) {
-  if (request < appliedSave || !palette->OpenedPict) return;
-  appliedSave = request;
+// The document asked for by ticket was written to path as saved. The
+// file's name and folder become the document's and Revert goes back to
+// what is on disk. Only when the picture is still the one saved (no effect
+// wrote it meanwhile: it still shares the saved pixels) does it count as
+// unchanged and become the undo copy. A document closed, replaced or
+// opened since takes none of it.
+void applySaved(Window1* palette, const Picture& saved, const QString& path, DocumentIdentity::Ticket ticket) {
+  if (!DocumentIdentity::isCurrent(ticket) || !palette->OpenedPict) return;
   const QString name = QFileInfo(path).fileName();
   palette->LastName = name;
+  palette->documentFolder = QFileInfo(path).absolutePath();
   Dialog1* view = Dialog1::existing();
   if (view) view->setWindowTitle(name);
   Module1::SetOriginalPicture(saved);
@@ -193,16 +206,16 @@ bool Window1::mSave() {
   if (document.isNull()) return false;
   const QString path = chooseSavePath(this);
   if (path.isEmpty()) return false;
-  // Saves from the menu still writing go first, so this one lands last.
+  // Saves from the menu still writing go first and report, so this one
+  // lands last.
   DocumentWrites::waitForWrites();
-  const int request = ++saveRequests;
   QString error;
   if (!PictureFiles::savePict(document, path, &error)) {
     // Nothing counts as saved: the flags and the stored copies stay.
     Module1::ShowMessageBox(error, 2);
     return false;
   }
-  applySaved(this, document, path, request);
+  applySaved(this, document, path, DocumentIdentity::current());
   return true;
 }
 
@@ -214,15 +227,16 @@ void Window1::_mnuSave_Action() {
   if (document.isNull()) return;
   const QString path = chooseSavePath(this);
   if (path.isEmpty()) return;
-  const int request = ++saveRequests;
+  const DocumentIdentity::Ticket ticket = DocumentIdentity::current();
   DocumentWrites::start(
       this, [document, path](QString* error) { return PictureFiles::savePict(document, path, error); },
-      [this, document, path, request](bool ok, const QString& error) {
-        // A failed save leaves the flags and the stored copies as they were.
+      [this, document, path, ticket](bool ok, const QString& error) {
+        // A failed save leaves the flags and the stored copies as they were;
+        // the user hears of it whatever document is open by then.
         if (!ok)
           Module1::ShowMessageBox(error, 2);
         else
-          applySaved(this, document, path, request);
+          applySaved(this, document, path, ticket);
       });
 }
 
@@ -230,11 +244,15 @@ void Window1::_mnuExport_Action() {
   const Picture& document = savedPicture(this);
   if (document.isNull()) return;
   QString chosenFilter;
+  // The name without its extension, so that the format chosen in the dialog
+  // gives the file its extension.
+  const QString proposed = DocumentPlace::proposedPath(documentFolder, QFileInfo(LastName).completeBaseName());
   QString path = DocumentDialogs::chooseExportFile
-                     ? DocumentDialogs::chooseExportFile(LastName)
-                     : QFileDialog::getSaveFileName(this, "Export Picture", LastName,
+                     ? DocumentDialogs::chooseExportFile(proposed)
+                     : QFileDialog::getSaveFileName(this, "Export Picture", proposed,
                                                     DocumentFiles::exportFilters().join(";;"), &chosenFilter);
   if (path.isEmpty()) return;
+  DocumentPlace::rememberFolder(path);
   // A name typed without extension takes the chosen format's.
   static const QRegularExpression firstExtension(R"(\*(\.\w+))");
   const QRegularExpressionMatch extension = firstExtension.match(chosenFilter);
@@ -248,6 +266,8 @@ void Window1::_mnuExport_Action() {
     PBar->setValue(1);
   }
   ++exportsWriting;
+  // Export changes no document state, so its end applies whatever document
+  // is open by then: the bar, and the message when the file was not written.
   DocumentWrites::start(
       this, [exported, path](QString* error) { return DocumentFiles::exportPicture(exported, path, error); },
       [this](bool ok, const QString& error) {

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <thread>
 
 #include "app/Module1.h"
 #include "app/iniClass.h"
@@ -17,7 +19,9 @@
 #include "palette/MenuBar.h"
 #include "palette/Window1.h"
 #include "picture/Dialog1.h"
+#include "picture/DocumentWrites.h"
 #include "picture/Window1Hooks.h"
+#include "platform/PictureFiles.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -212,6 +216,34 @@ TEST_F(PaletteCloseWithDocument, QuitGoesThroughTheSameCloseAndCanBeCalledOff) {
   quit->trigger();
   EXPECT_FALSE(palette->isVisible());
   EXPECT_EQ(fileText(), kDefaults);
+}
+
+TEST_F(PaletteCloseWithDocument, QuittingWithASaveStillQueuedWaitsForItAndAsksNothing) {
+  Window1* palette = openWithDocument(true);
+  // A slow export ahead of the save, ending while the quit waits.
+  std::atomic<bool> release{false};
+  DocumentWrites::start(
+      palette,
+      [&release](QString*) {
+        while (!release) QThread::msleep(1);
+        return true;
+      },
+      [](bool, const QString&) {});
+  std::thread releaser([&release] {
+    QThread::msleep(300);
+    release = true;
+  });
+  const QString saved = folder.filePath("saved.pic");
+  DocumentDialogs::chooseSaveFile = [&saved](const QString&) { return saved; };
+  const Picture document = palette->OPict;
+  palette->_mnuSave_Action();
+  const bool quit = palette->close();
+  releaser.join();
+  DocumentWrites::waitForWrites();
+  EXPECT_TRUE(quit);
+  EXPECT_EQ(prompts, 0) << "the save had landed before the picture window was asked to close";
+  QString error;
+  EXPECT_EQ(PictureFiles::open(saved, &error), document) << error.toStdString();
 }
 
 TEST_F(PaletteCloseWithDocument, ARunningConversionIsStoppedAndHasEndedBeforeThePictureCloses) {

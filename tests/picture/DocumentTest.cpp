@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QRegularExpression>
 #include <QMap>
@@ -13,9 +14,11 @@
 #include <QThread>
 #include <QThreadPool>
 #include <atomic>
+#include <thread>
 
 #include "dialogs/frmNewPict.h"
 #include "picture/DocumentFiles.h"
+#include "picture/DocumentPlace.h"
 #include "picture/DocumentWrites.h"
 #include "picture/PictureTestFixture.h"
 #include "picture/Window1Hooks.h"
@@ -27,12 +30,38 @@ namespace {
 class DocumentTest : public PictureWindowTest {
 protected:
   void TearDown() override {
+    // A write a test held back must not outlive the test's pictures.
+    queueHeld = false;
+    if (releaser.joinable()) releaser.join();
+    DocumentWrites::waitForWrites();
+    DocumentDialogs::chooseOpenFile = nullptr;
     DocumentDialogs::chooseSaveFile = nullptr;
     DocumentDialogs::chooseExportFile = nullptr;
     DocumentDialogs::choosePrinter = nullptr;
+    DocumentPlace::forgetFolder();
     frmNewPict::modalHook = nullptr;
     PictureWindowTest::TearDown();
   }
+
+  // A write at the head of the queue that holds every later one back until
+  // queueHeld is cleared (or, given a delay, until a thread of its own clears it).
+  void holdTheQueue(int releaseAfterMs = -1) {
+    queueHeld = true;
+    DocumentWrites::start(
+        palette,
+        [this](QString*) {
+          while (queueHeld) QThread::msleep(1);
+          return true;
+        },
+        [](bool, const QString&) {});
+    if (releaseAfterMs >= 0)
+      releaser = std::thread([this, releaseAfterMs] {
+        QThread::msleep(releaseAfterMs);
+        queueHeld = false;
+      });
+  }
+  std::atomic<bool> queueHeld{false};
+  std::thread releaser;
 
   Picture sample(int width, int height) {
     return TestSupport::makePicture(width, height, [](int x, int y) { return qRgb(x * 3 & 0xff, y * 5 & 0xff, 60); });
@@ -153,16 +182,16 @@ TEST_F(DocumentTest, SaveWritesA24BitPictThatImageMagickReadsBack) {
     return file("saved");
   };
   ASSERT_TRUE(palette->mSave());
-  EXPECT_EQ(proposed, "Untitled");
+  EXPECT_EQ(QFileInfo(proposed).fileName(), "Untitled");
   EXPECT_EQ(palette->LastName, "saved.pic");
   EXPECT_EQ(view()->windowTitle(), "saved.pic");
   EXPECT_FALSE(palette->CanSave);
   EXPECT_FALSE(view()->Modified());
   EXPECT_EQ(magickPixels(file("saved.pic")), rgbBytes(picture));
 
-  // The next save proposes the saved name; the reopened file is the picture.
+  // The next save proposes the saved file; the reopened file is the picture.
   palette->_mnuSave_Action();
-  EXPECT_EQ(proposed, "saved.pic");
+  EXPECT_EQ(proposed, file("saved.pic"));
   ASSERT_TRUE(view()->Close());
   openAndWait(file("saved.pic"));
   EXPECT_EQ(palette->OPict, picture);
@@ -339,7 +368,7 @@ TEST_F(DocumentTest, ExportWritesTheChosenFormatAndIsNoSave) {
 }
 
 TEST_F(DocumentTest, ExportWritesEveryFormatAsFromA24BitCopyAndPngWithoutLoss) {
-  if (QStandardPaths::findExecutable("convert").isEmpty()) GTEST_SKIP() << "ImageMagick is not installed";
+  ASSERT_FALSE(QStandardPaths::findExecutable("convert").isEmpty()) << "ImageMagick (scripts/install-deps) is needed";
   const Picture picture = TestSupport::makePicture(53, 29, [](int x, int y) {
     return qRgb(x * 4, 255 - y * 8, (x * y) & 0xff);
   });
@@ -486,7 +515,14 @@ TEST_F(NewPictureCommand, ACancelledSavePromptKeepsTheOpenDocument) {
 
 }  // namespace
 
-TEST_F(DocumentTest, OpenReadsThePictureOffTheEventLoopAndTheLatestOpenWins) {
+// Every open still reading has ended and its result has come back (applied
+// or dropped): opens read on the global pool and report through the event loop.
+static void waitForOpensToReport() {
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::sendPostedEvents();
+}
+
+TEST_F(DocumentTest, OpenReadsThePictureOffTheEventLoopAndOnlyTheLatestDocumentWins) {
   // A picture large enough that decoding it takes a while.
   QImage large(3000, 3000, QImage::Format_RGB32);
   for (int y = 0; y < large.height(); ++y) {
@@ -505,8 +541,22 @@ TEST_F(DocumentTest, OpenReadsThePictureOffTheEventLoopAndTheLatestOpenWins) {
   openAndWait(file("small.bmp"));
   ASSERT_TRUE(TestSupport::waitUntil([&] { return palette->OpenedPict; }));
   // The large picture finishes later and is dropped.
-  QTest::qWait(1500);
+  waitForOpensToReport();
   EXPECT_EQ(palette->OPict.size(), QSize(30, 20));
+
+  // A picture made with New while an open is still reading stays the document.
+  ASSERT_TRUE(view()->Close());
+  palette->OpenThisDoc(file("large.jpg"));
+  frmNewPict::modalHook = [](frmNewPict* dialog) {
+    dialog->EditField1->setText("12");
+    dialog->EditField2->setText("8");
+    dialog->PushButton2->click();
+  };
+  palette->_mnuNew_Action();
+  ASSERT_EQ(palette->OPict.size(), QSize(12, 8));
+  waitForOpensToReport();
+  EXPECT_EQ(palette->OPict.size(), QSize(12, 8));
+  EXPECT_EQ(Module1::OriginalPicture.size(), QSize(12, 8));
   EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -565,4 +615,171 @@ TEST_F(DocumentTest, QueuedWritesLeaveThePoolFreeForOpeningPictures) {
   release = true;
   ASSERT_TRUE(TestSupport::waitUntil([] { return !DocumentWrites::busy(); }));
   EXPECT_EQ(int(ran.size()), writes);
+}
+
+TEST_F(DocumentTest, ASaveThatEndsAfterAnotherDocumentTookItsPlaceLeavesThatOneAlone) {
+  // The 3DMF viewer, the iPhoto import and the folder batch make a document
+  // in a picture window that may still be open; Open reads one in.
+  const Picture first = sample(40, 30);
+  const Picture next = sample(16, 12);
+  ASSERT_TRUE(next.image().save(file("next.bmp")));
+  const std::vector<std::pair<const char*, std::function<void()>>> replacements = {
+      {"made by another window", [&] { palette->CreateThisPicture(next); }},
+      {"opened", [&] { openAndWait(file("next.bmp")); }},
+  };
+  Dialog1::savePromptHook = [] { return Dialog1::SaveAnswer::DontSave; };
+  DocumentDialogs::chooseSaveFile = [&](const QString&) { return file("first.pic"); };
+  for (const auto& [how, replace] : replacements) {
+    SCOPED_TRACE(how);
+    palette->CreateThisPicture(first);
+    view()->setModified(true);
+    holdTheQueue();
+    palette->_mnuSave_Action();
+    replace();
+    ASSERT_EQ(palette->OPict, next);
+    queueHeld = false;
+    ASSERT_TRUE(TestSupport::waitUntil([] { return !DocumentWrites::busy(); }));
+
+    QString error;
+    EXPECT_EQ(PictureFiles::open(file("first.pic"), &error), first) << "the save itself was done";
+    EXPECT_EQ(palette->LastName, "Untitled");
+    EXPECT_EQ(view()->windowTitle(), "Untitled");
+    EXPECT_FALSE(view()->Modified());
+    EXPECT_EQ(Module1::OriginalPicture, next);
+    palette->_mnuRevert_Action();
+    EXPECT_EQ(palette->OPict, next);
+    ASSERT_TRUE(view()->Close());
+    ASSERT_TRUE(QFile::remove(file("first.pic")));
+  }
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(NewPictureCommand, ClosingWaitsForAQueuedSaveAndTheNextPictureKeepsItsOwnName) {
+  const Picture picture = sample(40, 30);
+  palette->CreateThisPicture(picture);
+  view()->setModified(true);
+  palette->CanSave = true;
+  int prompts = 0;
+  Dialog1::savePromptHook = [&prompts] {
+    ++prompts;
+    return Dialog1::SaveAnswer::DontSave;
+  };
+  // A slow export ahead of the save, ending while the close waits.
+  holdTheQueue(300);
+  DocumentDialogs::chooseSaveFile = [&](const QString&) { return file("first.pic"); };
+  palette->_mnuSave_Action();
+  ASSERT_TRUE(view()->Close());
+  EXPECT_EQ(prompts, 0) << "the save had landed: there was nothing to ask about";
+  EXPECT_FALSE(DocumentWrites::busy());
+  QString error;
+  EXPECT_EQ(PictureFiles::open(file("first.pic"), &error), picture) << error.toStdString();
+
+  answerDialog({30, 20});
+  palette->_mnuNew_Action();
+  ASSERT_TRUE(TestSupport::waitUntil([] { return !DocumentWrites::busy(); }));
+  EXPECT_EQ(palette->LastName, "Untitled");
+  EXPECT_EQ(view()->windowTitle(), "Untitled");
+  palette->_mnuRevert_Action();
+  EXPECT_EQ(palette->OPict.size(), QSize(30, 20));
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(DocumentTest, AWorkerSaveOnAFullDiskSaysWhyBeforeTheCloseAsksAndChangesNothing) {
+  VOX_FULL_DISK(disk, 256 * 1024);
+  palette->CreateThisPicture(sample(400, 300));
+  palette->OPict.fillRect(QRect(0, 0, 5, 5), qRgb(1, 2, 3));
+  view()->setModified(true);
+  palette->CanSave = true;
+  const Picture undoCopy = Module1::KeepPict;
+  const Picture revertCopy = Module1::OriginalPicture;
+  DocumentDialogs::chooseSaveFile = [&](const QString&) { return disk.path("out.pict"); };
+  Dialog1::savePromptHook = [this] {
+    messages << "Save Picture ?";
+    return Dialog1::SaveAnswer::Cancel;
+  };
+  disk.fill();
+  palette->_mnuSave_Action();
+  // Closing at once: the prompt comes only after the save has said why it failed.
+  EXPECT_FALSE(view()->Close());
+  EXPECT_EQ(messages, QStringList({"Unable to save picture: out.pict (No space left on device)", "Save Picture ?"}));
+  EXPECT_TRUE(view()->Modified());
+  EXPECT_TRUE(palette->CanSave);
+  EXPECT_EQ(palette->LastName, "Untitled");
+  EXPECT_EQ(view()->windowTitle(), "Untitled");
+  EXPECT_EQ(Module1::KeepPict, undoCopy);
+  EXPECT_EQ(Module1::OriginalPicture, revertCopy);
+  EXPECT_EQ(QDir(disk.path("")).entryList(QDir::Files | QDir::Hidden), QStringList{"filler"});
+}
+
+TEST_F(NewPictureCommand, SaveAndExportProposeTheDocumentsOwnFolderAndName) {
+  // The Pictures folder, as the desktop names it.
+  const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+  struct RestoreConfigHome {
+    QByteArray value;
+    ~RestoreConfigHome() {
+      if (value.isNull()) qunsetenv("XDG_CONFIG_HOME");
+      else qputenv("XDG_CONFIG_HOME", value);
+    }
+  } restore{configHome};
+  ASSERT_TRUE(QDir(folder.path()).mkpath("config") && QDir(folder.path()).mkpath("My Pictures"));
+  QFile userDirs(file("config/user-dirs.dirs"));
+  ASSERT_TRUE(userDirs.open(QIODevice::WriteOnly));
+  userDirs.write("XDG_PICTURES_DIR=\"" + QFile::encodeName(file("My Pictures")) + "\"\n");
+  userDirs.close();
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(file("config")));
+
+  QStringList proposals;
+  QString answer;
+  DocumentDialogs::chooseSaveFile = [&](const QString& proposed) {
+    proposals << proposed;
+    return answer;
+  };
+  DocumentDialogs::chooseExportFile = [&](const QString& proposed) {
+    proposals << proposed;
+    return QString();
+  };
+
+  // A new picture, before any file dialog: the Pictures folder.
+  answerDialog({30, 20});
+  palette->_mnuNew_Action();
+  palette->_mnuSave_Action();
+  EXPECT_EQ(proposals.takeLast(), file("My Pictures/Untitled"));
+  ASSERT_TRUE(view()->Close());
+
+  // A picture opened from a folder, saved there under a new name and
+  // changed: quitting with Save proposes that file, and Return writes it.
+  QDir(folder.path()).mkpath("album");
+  ASSERT_TRUE(sample(30, 20).image().save(file("album/photo.bmp")));
+  DocumentDialogs::chooseOpenFile = [&] { return file("album/photo.bmp"); };
+  palette->_mnuOpen_Action();
+  ASSERT_TRUE(TestSupport::waitUntil([&] { return palette->OpenedPict && palette->PBar->value() == 0; }));
+  answer = file("album/new.pic");
+  ASSERT_TRUE(palette->mSave());
+  EXPECT_EQ(proposals.takeLast(), file("album/Untitled"));
+  palette->_mnuExport_Action();
+  EXPECT_EQ(proposals.takeLast(), file("album/new"));
+  palette->OPict.fill(qRgb(9, 9, 9));
+  view()->setModified(true);
+  answer.clear();
+  DocumentDialogs::chooseSaveFile = [&](const QString& proposed) {
+    proposals << proposed;
+    return proposed;
+  };
+  Dialog1::savePromptHook = [] { return Dialog1::SaveAnswer::Save; };
+  ASSERT_TRUE(view()->Close());
+  EXPECT_EQ(proposals.takeLast(), file("album/new.pic"));
+  QString error;
+  EXPECT_EQ(PictureFiles::open(file("album/new.pic"), &error).row(0)[0], qRgb(9, 9, 9)) << error.toStdString();
+  EXPECT_EQ(QDir(file("album")).entryList(QDir::Files), QStringList({"new.pic", "photo.bmp"}));
+
+  // The next new picture: the last folder a dialog went to.
+  palette->_mnuNew_Action();
+  DocumentDialogs::chooseSaveFile = [&](const QString& proposed) {
+    proposals << proposed;
+    return QString();
+  };
+  palette->_mnuSave_Action();
+  palette->_mnuExport_Action();
+  EXPECT_EQ(proposals, QStringList({file("album/Untitled"), file("album/Untitled")}));
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }

@@ -30,6 +30,12 @@ protected:
   }
 
   void TearDown() override {
+    // The next test starts without a document, whatever this one left.
+    if (Dialog1* window = Dialog1::existing()) {
+      window->setModified(false);
+      window->Close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Module1::messageBoxHook = nullptr;
     Dialog1::savePromptHook = nullptr;
     Module1::LineToolMode = 0;

@@ -1,0 +1,24 @@
+#pragma once
+// Where the save and export dialogs open. The document's own folder is the
+// one it was opened from or last saved to; a picture made in the program
+// has none, and its dialogs open in the folder a document dialog last went
+// to, else in the user's Pictures folder.
+
+#include <QString>
+
+namespace DocumentPlace {
+
+// The path a save or export dialog proposes for the document named name
+// whose own folder is documentFolder (empty for a picture made in the
+// program). Every document dialog that writes a file asks this.
+QString proposedPath(const QString& documentFolder, const QString& name);
+
+// A document dialog chose filePath: its folder becomes the last one used.
+void rememberFolder(const QString& filePath);
+
+// The folder a document dialog last went to, empty before the first.
+QString lastFolder();
+// For tests: as when the program starts.
+void forgetFolder();
+
+}  // namespace DocumentPlace
