@@ -186,7 +186,10 @@ void Window1::Convert() {
   PBar->setMaximum(view->xwidth);
   step(5);
   // The tint goes from the view for the run (didDrag is off now), so the
-  // user watches the picture itself change.
+  // user watches the picture itself change. The overlay's copy of the
+  // document goes with it (a new selection takes a fresh one): kept, it
+  // would hold the picture before the run once a save replaced the undo copy.
+  view->startPict = Picture();
   view->Refresh();
   step(0);
 

@@ -94,6 +94,12 @@ void Window1::ConvertThread_Ended() {
   else if (ending == ConvertThread::Ending::Finished && thread->inputs().effectCode == kBlackAndWhiteCutout &&
            CheckBox5->isChecked())
     handOverToStereogram(*this);
+  // Nothing reads the run again. It holds the document as it was before the
+  // run (and the selection's mask): once a save has replaced the undo copy
+  // it was the last holder of those pixels, 48 MB for a 4000 x 3000
+  // picture, until the next Convert.
+  myThread = nullptr;
+  thread->deleteLater();
   ThreadIsRunning = false;
   EnableInterface();
   // A folder batch goes on with its next pair once the palette is idle.

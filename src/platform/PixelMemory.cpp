@@ -19,6 +19,8 @@ namespace {
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
 std::atomic<bool> hugePagesRefused{false};
+// Bytes of large buffers handed out and not yet given back.
+std::atomic<std::size_t> bytesInUse{0};
 
 std::size_t roundUp(std::size_t value, std::size_t step) { return (value + step - 1) / step * step; }
 
@@ -32,9 +34,18 @@ struct Spare {
   void* start;
   std::size_t length;
 };
-std::mutex spareLock;
-std::vector<Spare> spares;  // oldest first
-std::size_t spareBytes = 0;
+struct SparePool {
+  std::mutex lock;
+  std::vector<Spare> spares;  // oldest first
+  std::size_t bytes = 0;
+};
+// Never destroyed: pictures held by globals (the undo and revert copies)
+// are released while the program's statics are torn down, possibly after
+// this file's own would be gone.
+SparePool& sparePool() {
+  static SparePool* const pool = new SparePool;
+  return *pool;
+}
 constexpr std::size_t kSpareLimit = std::size_t(256) << 20;
 constexpr std::size_t kSpareCount = 4;
 
@@ -43,14 +54,15 @@ constexpr std::size_t kSpareCount = 4;
 void* takeSpare(std::size_t wanted) {
   Spare found{nullptr, 0};
   {
-    std::lock_guard<std::mutex> lock(spareLock);
-    auto best = spares.end();
-    for (auto it = spares.begin(); it != spares.end(); ++it)
-      if (it->length >= wanted && (best == spares.end() || it->length < best->length)) best = it;
-    if (best == spares.end()) return nullptr;
+    SparePool& pool = sparePool();
+    std::lock_guard<std::mutex> lock(pool.lock);
+    auto best = pool.spares.end();
+    for (auto it = pool.spares.begin(); it != pool.spares.end(); ++it)
+      if (it->length >= wanted && (best == pool.spares.end() || it->length < best->length)) best = it;
+    if (best == pool.spares.end()) return nullptr;
     found = *best;
-    spares.erase(best);
-    spareBytes -= found.length;
+    pool.spares.erase(best);
+    pool.bytes -= found.length;
   }
   if (found.length > wanted) ::munmap(static_cast<char*>(found.start) + wanted, found.length - wanted);
   return found.start;
@@ -62,6 +74,7 @@ void* mapLarge(std::size_t bytes, std::size_t* length) {
   const std::size_t wanted = roundUp(bytes, kHugePage);
   if (void* reused = takeSpare(wanted)) {
     *length = wanted;
+    bytesInUse += wanted;
     return reused;
   }
   const std::size_t spare = wanted + kHugePage;
@@ -77,23 +90,26 @@ void* mapLarge(std::size_t bytes, std::size_t* length) {
   // ordinary pages.
   if (!hugePagesRefused.load(std::memory_order_relaxed)) ::madvise(buffer, wanted, MADV_HUGEPAGE);
   *length = wanted;
+  bytesInUse += wanted;
   return buffer;
 }
 
 void unmapLarge(void* buffer, std::size_t length) {
+  bytesInUse -= length;
   if (length > kSpareLimit) {
     ::munmap(buffer, length);
     return;
   }
   std::vector<Spare> dropped;
   {
-    std::lock_guard<std::mutex> lock(spareLock);
-    spares.push_back({buffer, length});
-    spareBytes += length;
-    while (spareBytes > kSpareLimit || spares.size() > kSpareCount) {
-      dropped.push_back(spares.front());
-      spareBytes -= spares.front().length;
-      spares.erase(spares.begin());
+    SparePool& pool = sparePool();
+    std::lock_guard<std::mutex> lock(pool.lock);
+    pool.spares.push_back({buffer, length});
+    pool.bytes += length;
+    while (pool.bytes > kSpareLimit || pool.spares.size() > kSpareCount) {
+      dropped.push_back(pool.spares.front());
+      pool.bytes -= pool.spares.front().length;
+      pool.spares.erase(pool.spares.begin());
     }
   }
   for (const Spare& old : dropped) ::munmap(old.start, old.length);
@@ -102,9 +118,10 @@ void unmapLarge(void* buffer, std::size_t length) {
 void dropSpares() {
   std::vector<Spare> dropped;
   {
-    std::lock_guard<std::mutex> lock(spareLock);
-    dropped.swap(spares);
-    spareBytes = 0;
+    SparePool& pool = sparePool();
+    std::lock_guard<std::mutex> lock(pool.lock);
+    dropped.swap(pool.spares);
+    pool.bytes = 0;
   }
   for (const Spare& old : dropped) ::munmap(old.start, old.length);
 }
@@ -190,9 +207,12 @@ void setHugePagesRefused(bool refused) {
   dropSpares();
 }
 
+std::size_t bytesInUseNow() { return bytesInUse.load(); }
+
 std::size_t keptBytes() {
-  std::lock_guard<std::mutex> lock(spareLock);
-  return spareBytes;
+  SparePool& pool = sparePool();
+  std::lock_guard<std::mutex> lock(pool.lock);
+  return pool.bytes;
 }
 
 }  // namespace PixelMemory

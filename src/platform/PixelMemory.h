@@ -54,5 +54,8 @@ private:
 void setHugePagesRefused(bool refused);
 // For tests: the bytes of freed buffers kept for reuse.
 std::size_t keptBytes();
+// For tests and measurements: the bytes of large buffers in use now (each
+// rounded up to whole 2 MB pages; the ones kept for reuse not counted).
+std::size_t bytesInUseNow();
 
 }  // namespace PixelMemory

@@ -95,8 +95,6 @@ TEST_F(SharedPixels, ARunLeavesItsSourceAloneAndWritesExactlyItsPixels) {
   dragRectangle({10, 20}, {30, 45});
   pressConvert();
   ASSERT_TRUE(waitForEnd());
-  ASSERT_NE(palette->myThread, nullptr);
-  EXPECT_EQ(palette->myThread->inputs().document, opened);
   EXPECT_EQ(Module1::KeepPict, opened);
   for (int y = 0; y < 50; ++y)
     for (int x = 0; x < 80; ++x) {
@@ -113,7 +111,7 @@ TEST_F(SharedPixels, ARunLeavesItsSourceAloneAndWritesExactlyItsPixels) {
   ASSERT_EQ(palette->OPict.size(), QSize(50, 80));
   for (int y = 0; y < 50; ++y)
     for (int x = 0; x < 80; ++x) ASSERT_EQ(at(palette->OPict, 49 - y, x), at(before, x, y)) << x << "," << y;
-  EXPECT_EQ(palette->myThread->inputs().document, before);
+  EXPECT_EQ(Module1::KeepPict, before);
 }
 
 TEST_F(SharedPixels, OpenConvertAndSaveWorkWhetherOrNotHugePagesAreGiven) {
@@ -185,5 +183,32 @@ TEST_F(SharedPixels, MenuSaveWritesOnAWorkerAndChangesMadeMeanwhileStayOutOfTheF
   ASSERT_TRUE(TestSupport::waitUntil([] { return !DocumentWrites::busy(); }));
   EXPECT_FALSE(palette->CanSave);
   EXPECT_FALSE(view()->Modified());
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(SharedPixels, AfterOpenConvertAndSaveTheDocumentHoldsOnePictureBuffer) {
+  const std::size_t baseline = PixelMemory::bytesInUseNow();
+  {
+    const Picture picture = sample(4000, 3000);
+    ASSERT_TRUE(picture.image().save(folder.filePath("large.bmp")));
+  }
+  ASSERT_EQ(PixelMemory::bytesInUseNow(), baseline);
+  palette->OpenThisDoc(folder.filePath("large.bmp"));
+  ASSERT_TRUE(TestSupport::waitUntil([this] { return palette->OpenedPict && palette->PBar->value() == 0; }));
+  invertSelectAll();
+  DocumentDialogs::chooseSaveFile = [this](const QString&) { return folder.filePath("large.pic"); };
+  palette->_mnuSave_Action();
+  ASSERT_TRUE(TestSupport::waitUntil([] { return !DocumentWrites::busy(); }));
+  ASSERT_FALSE(view()->Modified());
+
+  // The document, its undo and its revert copy are one buffer of 48 MB
+  // (whole 2 MB pages); the picture window's own images are small. Freed
+  // buffers kept for reuse are not in use and stay within their bound.
+  const std::size_t page = std::size_t(2) << 20;
+  const std::size_t onePicture = (std::size_t(4000) * 3000 * 4 + page - 1) / page * page;
+  EXPECT_EQ(PixelMemory::bytesInUseNow() - baseline, onePicture);
+  EXPECT_EQ(Module1::KeepPict.image().constBits(), palette->OPict.image().constBits());
+  EXPECT_EQ(Module1::OriginalPicture.image().constBits(), palette->OPict.image().constBits());
+  EXPECT_LE(PixelMemory::keptBytes(), std::size_t(256) << 20);
   EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }

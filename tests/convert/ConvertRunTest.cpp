@@ -65,7 +65,9 @@ TEST_F(ConvertRunTest, TheProgressBarOnlyMovesForwardWithinARun) {
   palette->Slider1->setValue(2);
   palette->PushButton19_Action();  // "Select All"
   QList<int> shown;
-  QObject::connect(palette->PBar, &QProgressBar::valueChanged, [&shown](int value) { shown << value; });
+  // Ends with the test: the palette may outlive it.
+  QObject listening;
+  QObject::connect(palette->PBar, &QProgressBar::valueChanged, &listening, [&shown](int value) { shown << value; });
   pressConvert();
   ASSERT_TRUE(waitForEnd());
   ASSERT_GE(shown.size(), 3);
@@ -417,7 +419,9 @@ TEST_F(ConvertRunTest, TwoFramesOfDifferentSizesStartNothing) {
 
 TEST_F(ConvertRunTest, ConvertDoesNothingWhileTheButtonIsOff) {
   open(40, 30);
-  choose(kEmboss);  // offsets at 0: the button stays off
+  choose(kEmboss);
+  palette->Slider1->setValue(0);  // offsets at 0: the button stays off
+  palette->Slider2->setValue(0);
   palette->PushButton19_Action();
   palette->Timer1_Action();
   ASSERT_FALSE(palette->PushButton1->isEnabled());
