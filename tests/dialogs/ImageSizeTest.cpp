@@ -4,6 +4,9 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <fstream>
 
 #include "app/iniClass.h"
 #include "dialogs/ImageSize.h"
@@ -174,6 +177,69 @@ TEST_F(ImageSizeDialog, OkRefusesSizesBelowOneAndChangesNothing) {
   EXPECT_EQ(frmImageSize::existing(), dialog) << "the dialog stays open";
   EXPECT_EQ(palette->OPict, before);
   EXPECT_FALSE(view()->Modified());
+}
+
+// While it lives, the process may map only what it holds now plus headroom:
+// a gigabyte picture cannot be had, the dialog and its message still can.
+class AddressSpaceLimit {
+public:
+  explicit AddressSpaceLimit(rlim_t headroom) {
+    limited_ = ::getrlimit(RLIMIT_AS, &old_) == 0;
+    rlimit limit = old_;
+    limit.rlim_cur = inUse() + headroom;
+    limited_ = limited_ && ::setrlimit(RLIMIT_AS, &limit) == 0;
+  }
+  ~AddressSpaceLimit() {
+    if (limited_) ::setrlimit(RLIMIT_AS, &old_);
+  }
+  bool limited() const { return limited_; }
+
+private:
+  static rlim_t inUse() {
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    return pages * rlim_t(::sysconf(_SC_PAGESIZE));
+  }
+  rlimit old_{};
+  bool limited_ = false;
+};
+
+TEST_F(ImageSizeDialog, OkRefusesSizesItCannotMakeAndChangesNothing) {
+  frmImageSize* dialog = dialogFor(64, 48);
+  const Picture before = palette->OPict;
+  const Picture undoCopy = Module1::KeepPict;
+  auto pressOk = [&](const char* width, const char* height) {
+    retype(dialog->EditField1, width);
+    retype(dialog->EditField2, height);
+    QTest::mouseClick(dialog->PushButton2, Qt::LeftButton);
+  };
+  const struct {
+    const char *width, *height, *message;
+  } refused[] = {
+      {"30001", "48", "Width and Height must both be at most 30000."},
+      {"64", "30001", "Width and Height must both be at most 30000."},
+      {"20000", "20000", "A picture of 20000 x 20000 pixels would be too large: at most 256 million pixels are possible."},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(std::string(c.width) + " x " + c.height);
+    pressOk(c.width, c.height);
+    EXPECT_EQ(messages, QStringList{c.message});
+    messages.clear();
+  }
+  {
+    // 16000 x 16000 is a size the program makes, given the memory.
+    AddressSpaceLimit limit(rlim_t(256) << 20);
+    ASSERT_TRUE(limit.limited());
+    pressOk("16000", "16000");
+  }
+  EXPECT_EQ(messages, QStringList{"Unable to allocate the required memory."});
+  EXPECT_EQ(frmImageSize::existing(), dialog) << "the dialog stays open";
+  EXPECT_EQ(palette->OPict, before);
+  EXPECT_EQ(palette->OPict.image().constBits(), before.image().constBits());
+  EXPECT_EQ(Module1::KeepPict.image().constBits(), undoCopy.image().constBits()) << "no undo copy was stored";
+  EXPECT_FALSE(view()->Modified());
+  EXPECT_FALSE(palette->CanSave);
 }
 
 TEST_F(ImageSizeDialog, OkScalesWithUndoAndFitsThePictureWindow) {

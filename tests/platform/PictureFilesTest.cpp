@@ -327,31 +327,45 @@ TEST_F(PictureFilesTest, OnlyRegularFilesAreOpened) {
 TEST_F(PictureFilesTest, PictThatShrinksWhileReadGivesAMessageNotACrash) {
   // The file used to be mapped: cutting it while it was decoded killed the
   // program (SIGBUS). Now it is read into memory; a cut is a truncated file.
-  const QByteArray whole = PictureFiles::encodePict(variedPicture(1500, 1000));
+  const Picture picture = variedPicture(1500, 1000);
+  const QByteArray whole = PictureFiles::encodePict(picture);
   const QString file = path("shrinking.pict");
+  // Cut anywhere, even just before its end, the file is refused: never
+  // opened as the part of the picture that is there.
+  for (const qsizetype cut : {qsizetype(600), whole.size() / 2, whole.size() - 2}) {
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(whole.left(cut));
+    out.close();
+    QString error, reason;
+    EXPECT_TRUE(PictureFiles::open(file, &error, &reason).isNull()) << cut;
+    EXPECT_EQ(error, "Unable to open picture: shrinking.pict");
+  }
   std::atomic<bool> stop = false;
   std::thread cutter([&] {
     while (!stop) {
       QFile out(file);
       if (out.open(QIODevice::WriteOnly)) out.write(whole);
       out.close();
-      ::truncate(QFile::encodeName(file).constData(), 600);
+      // Cut in the middle of the pixel data: enough of it is there to look
+      // like a picture.
+      ::truncate(QFile::encodeName(file).constData(), whole.size() / 2);
     }
   });
-  int opened = 0, refused = 0;
+  // Whatever the read caught, a picture that opens is the whole picture:
+  // never the part of it that was in the file at the time.
+  int notWhole = 0;
   for (int i = 0; i < 150; ++i) {
     QString error, reason;
-    const Picture picture = PictureFiles::open(file, &error, &reason);
-    if (picture.isNull()) {
-      ++refused;
+    const Picture opened = PictureFiles::open(file, &error, &reason);
+    if (opened.isNull())
       EXPECT_EQ(error, "Unable to open picture: shrinking.pict");
-    } else {
-      ++opened;
-    }
+    else if (!(opened == picture))
+      ++notWhole;
   }
   stop = true;
   cutter.join();
-  EXPECT_GT(opened + refused, 0);
+  EXPECT_EQ(notWhole, 0);
 }
 
 TEST_F(PictureFilesTest, SaveOnAFullDiskKeepsTheOldFileAndSaysWhy) {
