@@ -300,6 +300,10 @@ TEST_F(Text3D, TheCaptionFieldKeepsTheMovementKeysForTyping) {
   EXPECT_EQ(window->mGroup->Orientation.W, turn.W);
   EXPECT_EQ(window->mGroup->Orientation.Y, turn.Y);
   EXPECT_EQ(window->myScale, scale);
+
+  palette->PushButton1->click();
+  settle();
+  EXPECT_EQ(frm3DText::existing(), nullptr);
 }
 
 TEST_F(Text3D, DraggingALetterMovesTheRowByThePointersMove) {

@@ -32,7 +32,7 @@ constexpr QRgb kOutside = qRgb(255, 0, 255);
 constexpr int kInsideBlue = 60;
 const QRect kSelection(20, 30, 200, 100);
 
-class PreviewWindows : public testing::Test {
+class ThreeDWindows : public testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(folder.isValid());
@@ -116,7 +116,7 @@ const WindowCase kWindows[] = {
 
 }  // namespace
 
-TEST_F(PreviewWindows, TakeExactlyThePixelsTheSelectionCovers) {
+TEST_F(ThreeDWindows, TakeExactlyThePixelsTheSelectionCovers) {
   struct Texture {
     const char* what;
     Picture picture;
@@ -156,7 +156,7 @@ TEST_F(PreviewWindows, TakeExactlyThePixelsTheSelectionCovers) {
 // After the preview ends the document has the keys: Ctrl+Z undoes, whatever
 // palette control (the caption field among them) had the focus, and also
 // where the window manager leaves the palette active.
-TEST_F(PreviewWindows, AfterApplyCancelOrEscapeCtrlZUndoesTheDocument) {
+TEST_F(ThreeDWindows, AfterApplyCancelOrEscapeCtrlZUndoesTheDocument) {
   enum class End { Apply, Cancel, Escape };
   struct Case {
     int effectCode;
