@@ -134,7 +134,7 @@ TEST_F(ThreeDWindows, TakeExactlyThePixelsTheSelectionCovers) {
   };
   for (size_t i = 0; i < std::size(kWindows); ++i) {
     SCOPED_TRACE(kWindows[i].name);
-    convert(kWindows[i].effectCode);
+    ASSERT_NO_FATAL_FAILURE(convert(kWindows[i].effectCode));
     for (const Texture& texture : texturesOf[i]()) {
       SCOPED_TRACE(texture.what);
       ASSERT_FALSE(texture.picture.isNull());
@@ -174,7 +174,7 @@ TEST_F(ThreeDWindows, AfterApplyCancelOrEscapeCtrlZUndoesTheDocument) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "effect " << c.effectCode << ", end " << int(c.end));
     palette->EditField5->setText("");
-    convert(c.effectCode);
+    ASSERT_NO_FATAL_FAILURE(convert(c.effectCode));
     // A modified document, so that Undo is offered after a Cancel too.
     Dialog1::existing()->setModified(true);
     if (c.end == End::Escape) {
