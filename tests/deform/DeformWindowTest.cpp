@@ -129,6 +129,19 @@ TEST_F(DeformWindowTest, ConvertOpensTheEditorInThePictureWindowsPlace) {
   EXPECT_TRUE(palette->OPict == original);
 }
 
+TEST_F(DeformWindowTest, NewTextureMovesTheProgressBarEvery15RowsThenToTheMaximumThenTo0) {
+  TDDeform* window = openEditor();
+  ASSERT_NE(window, nullptr);
+  window->p = TestSupport::makePicture(10, 40, [](int x, int y) { return qRgb(x, y, 7); });
+  QList<int> shown;
+  const QMetaObject::Connection watch = QObject::connect(
+      palette->PBar, &QProgressBar::valueChanged, [&shown, bar = palette->PBar] { shown << bar->value(); });
+  window->change3dpic();
+  QObject::disconnect(watch);
+  EXPECT_EQ(shown, (QList<int>{14, 29, 39, 0}));
+  EXPECT_EQ(palette->PBar->maximum(), 39);
+}
+
 TEST_F(DeformWindowTest, MouseDragMarksTilesAndThePagesButtonDeformsThem) {
   TDDeform* window = openEditor();
   ASSERT_NE(window, nullptr);
