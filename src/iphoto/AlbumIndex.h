@@ -3,7 +3,10 @@
 // into an iPhotoClass.
 //
 // The index is read as a stream, in one pass, without holding the file or
-// a document tree in memory. A dict is walked as pairs of a key element and
+// a document tree in memory (PlistReader): the time grows in step with the
+// file, and so does the memory: the text of a string is held once, as
+// UTF-16, so a load never needs more than about twice the file's size for
+// the strings it keeps, plus the model's own records. A dict is walked as pairs of a key element and
 // its value; the loader uses the top-level entries "List of Albums" (an
 // array of album dicts with "AlbumName" and "KeyList") and "Master Image
 // List" (a dict of picture key -> picture dict with "ImagePath" and
@@ -27,15 +30,17 @@ class QIODevice;
 
 namespace AlbumIndex {
 
-// Larger files are not read.
-inline constexpr qint64 kMaxIndexSize = qint64(1) << 30;
+// Larger files are not read. iPhoto keeps at most 250,000 pictures, whose
+// index stays well below this; the memory a load may take follows from it.
+inline constexpr qint64 kMaxIndexSize = qint64(512) << 20;
 
 // Where iPhoto keeps the index: "iPhoto Library/AlbumData.xml" in the
 // user's Pictures folder; empty when there is no Pictures folder.
 QString defaultIndexPath();
 
 struct Options {
-  // Polled as the index is read; the load ends early once it is true.
+  // Polled after every 64 KB of the index read; the load ends early once
+  // it is true.
   const std::atomic<bool>* stop = nullptr;
   // Told the share of the file read so far, 0 to 100, when it grows.
   std::function<void(int percent)> progress;
