@@ -3,14 +3,16 @@
 // into an iPhotoClass.
 //
 // The index is read as a stream, in one pass, without holding the file or
-// a document tree in memory (PlistReader): the time grows in step with the
-// file, and so does the memory: the text of a string is held once, as
-// UTF-16, so a load never needs more than about twice the file's size for
-// the strings it keeps, plus the model's own records. A dict is walked as pairs of a key element and
-// its value; the loader uses the top-level entries "List of Albums" (an
-// array of album dicts with "AlbumName" and "KeyList") and "Master Image
-// List" (a dict of picture key -> picture dict with "ImagePath" and
-// "ThumbPath"), in either order, and passes over everything else.
+// a document tree in memory (PlistReader), so the time a load takes grows
+// in step with the file, and so does its memory: a string is held once, as
+// UTF-16, and only while it is kept, so the strings cost at most twice the
+// file's bytes; an index made of nothing but the smallest picture entries
+// costs about four times its size in records. A dict is walked as pairs of
+// a key element and its value; the loader uses the top-level entries "List
+// of Albums" (an array of album dicts with "AlbumName" and "KeyList") and
+// "Master Image List" (a dict of picture key -> picture dict with
+// "ImagePath" and "ThumbPath"), in either order, and passes over everything
+// else.
 //
 // Outside input is checked here: the file's size is capped, a document
 // type that declares entities is refused (nothing is fetched or expanded),

@@ -181,14 +181,18 @@ void PlistReader::cdata(QString* into, qsizetype maxLength, bool* overlong) {
   }
 }
 
-QByteArray PlistReader::readName() {
+QByteArray PlistReader::readName(bool keep) {
   QByteArray name;
-  for (int c = peek(); c >= 0 && !endsName(c); c = peek()) name += char(get());
-  if (peek() < 0) failEnd();
-  if (name.isEmpty()) fail(QStringLiteral("a name is missing"));
-  const char first = name[0];
+  int first = peek();
+  if (first < 0) failEnd();
+  if (endsName(first)) fail(QStringLiteral("a name is missing"));
   if ((first >= '0' && first <= '9') || first == '-' || first == '.')
-    fail(QStringLiteral("\"%1\" is no name").arg(QString::fromUtf8(name)));
+    fail(QStringLiteral("a name begins with \"%1\"").arg(QChar(first)));
+  for (int c = first; c >= 0 && !endsName(c); c = peek()) {
+    get();
+    if (keep) name += char(c);
+  }
+  if (peek() < 0) failEnd();
   return name;
 }
 
@@ -213,7 +217,7 @@ void PlistReader::startTag() {
       break;
     }
     if (!spaced) fail(QStringLiteral("white space must come before an attribute"));
-    readName();
+    readName(false);
     skipSpace();
     expect('=', "an attribute");
     skipSpace();
@@ -282,7 +286,7 @@ void PlistReader::declaration() {
     if (content.size() < 1024) content += char(c);
   }
   if (!content.startsWith("xml") || (content.size() > 3 && !isSpace(uchar(content[3])))) return;
-  static const QRegularExpression encoding(QStringLiteral("encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+  const QRegularExpression encoding(QStringLiteral("encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
   const QRegularExpressionMatch match = encoding.match(QString::fromLatin1(content));
   if (!match.hasMatch()) return;
   const QString name = match.captured(1).toLower();

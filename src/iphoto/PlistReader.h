@@ -75,7 +75,8 @@ private:
   void reference(QString* into, qsizetype maxLength, bool* overlong);
   void skipPast(const char* terminator);
   void cdata(QString* into, qsizetype maxLength, bool* overlong);
-  QByteArray readName();
+  // The name that begins here; empty when not kept.
+  QByteArray readName(bool keep = true);
   // After '<': a child's start, the current element's end, or other markup
   // (a comment or processing instruction, passed over, or a CDATA section,
   // whose text goes to `into` like any other).

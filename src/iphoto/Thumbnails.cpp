@@ -92,7 +92,8 @@ struct ThumbnailCache::Rows {
 
 void ThumbnailCache::Rows::startWaiting(const std::shared_ptr<Rows>& rows) {
   while (rows->working < kWorkers && !rows->waiting.empty()) {
-    auto [row, path] = std::move(rows->waiting.front());
+    const int row = rows->waiting.front().first;
+    const QString path = rows->waiting.front().second;
     rows->waiting.pop_front();
     ++rows->working;
     const std::weak_ptr<Rows> home = rows;

@@ -132,6 +132,22 @@ TEST(AlbumIndex, SectionsAreFoundInEitherOrderAndMayBeMissing) {
   EXPECT_TRUE(empty.Pictures.isEmpty());
 }
 
+TEST(AlbumIndex, ReadsTheTextAPropertyListMayHold) {
+  // A byte order mark, comments and processing instructions anywhere,
+  // attributes (a ">" among them), references, CDATA and UTF-8 text.
+  iPhotoClass model;
+  ASSERT_EQ(loadText("\xef\xbb\xbf<?xml version='1.0' encoding='utf-8'?><!-- made by hand -->\n"
+                     "<!DOCTYPE plist SYSTEM \"x.dtd\" [<!ELEMENT plist ANY><!-- ' -->]>\n"
+                     "<plist version=\"1.0\" note='a > b'><dict><?pi x?>\n"
+                     "<key>List of <!-- no -->Albums</key><array><dict>"
+                     "<key>AlbumName</key><string>R&amp;D &#x41;&#66; <![CDATA[<C> ]]>Fotos \xe2\x98\x80</string>"
+                     "</dict></array></dict></plist>",
+                     model),
+            "");
+  ASSERT_EQ(model.Albums.size(), 1);
+  EXPECT_EQ(model.Albums[0].Name, QString::fromUtf8("R&D AB <C> Fotos \xe2\x98\x80"));
+}
+
 struct BadIndex {
   const char* name;
   QByteArray text;
@@ -163,6 +179,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadIndex{"undeclared entity", "<plist><dict><key>&x;</key><string/></dict></plist>",
                  "The album index is not well-formed"},
         BadIndex{"not a plist", "<html><body/></html>", "The file is not a property list."},
+        BadIndex{"nested too deeply", "<plist><dict>" + QByteArray(300 * 7, 'x').replace("xxxxxxx", "<array>"),
+                 "The album index is not well-formed XML (line 1, column 1799: the elements nest more than 256"},
+        BadIndex{"unquoted attribute", "<plist version=1.0><dict/></plist>",
+                 "The album index is not well-formed XML (line 1, column 17: an attribute's value must be quoted)"},
+        BadIndex{"no character", "<plist><dict><key>&#0;</key></dict></plist>", "The album index is not well-formed"},
+        BadIndex{"another encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist><dict/></plist>",
+                 "The album index is not well-formed XML (line 1, column 44: the index is written in \"ISO-8859-1\""},
         BadIndex{"no dict", "<plist><array/></plist>", "The album index holds no top dictionary."},
         BadIndex{"empty", "", "The file holds no album index."}),
     [](const testing::TestParamInfo<BadIndex>& info) {

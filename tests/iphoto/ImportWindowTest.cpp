@@ -297,7 +297,7 @@ TEST_F(ImportWindow, OnlyTheLatestLoadFillsTheWindow) {
 }
 
 TEST_F(ImportWindow, AHostilePictureNeverHoldsUpTheList) {
-  // 527 bytes that claim 16000 x 16000 progressive pixels.
+  // A few hundred bytes that claim 16000 x 16000 progressive pixels.
   QImage small(16, 16, QImage::Format_RGB32);
   small.fill(Qt::gray);
   QBuffer buffer;
