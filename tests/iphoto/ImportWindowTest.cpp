@@ -1,13 +1,16 @@
 // The import window through the palette's menu, as a user would drive it.
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include "app/Module1.h"
@@ -122,10 +125,10 @@ TEST_F(ImportWindow, ListsAlbumsShowsThumbnailsAndOpensTheChosenPicture) {
     chooseRow(window->ListBox1, 0);
     ASSERT_EQ(window->ListBox2->count(), 4);
     EXPECT_EQ(window->myThumbP.size(), 4);
-    // Painting made the visible rows' thumbnails, squeezed to 128 x 128.
+    // Painting asked for the visible rows' thumbnails, squeezed to 128 x 128.
     const ThumbnailCache::Entry* first = window->myThumbP.peek(0);
     ASSERT_NE(first, nullptr);
-    ASSERT_EQ(first->state, ThumbnailCache::State::Made);
+    ASSERT_TRUE(TestSupport::waitUntil([first] { return first->state == ThumbnailCache::State::Made; }));
     EXPECT_EQ(first->thumbnail.size(), QSize(128, 128));
     const int decodes = window->myThumbP.decodes;
     window->ListBox2->viewport()->repaint();
@@ -134,13 +137,15 @@ TEST_F(ImportWindow, ListsAlbumsShowsThumbnailsAndOpensTheChosenPicture) {
     // The relative path and the text file show why and cannot be opened.
     for (int row : {2, 3}) {
       chooseRow(window->ListBox2, row);
+      EXPECT_TRUE(TestSupport::waitUntil([&] { return window->ListBox2->item(row)->text().contains('\n'); }))
+          << row;
       EXPECT_FALSE(window->PushButton2->isEnabled()) << row;
-      EXPECT_TRUE(window->ListBox2->item(row)->text().contains('\n')) << row;
     }
     EXPECT_TRUE(window->ListBox2->item(2)->text().endsWith("is not an absolute path."));
 
+    // Open comes on once the chosen row's thumbnail is there.
     chooseRow(window->ListBox2, 1);
-    ASSERT_TRUE(window->PushButton2->isEnabled());
+    ASSERT_TRUE(TestSupport::waitUntil([window] { return window->PushButton2->isEnabled(); }));
     QTest::mouseClick(window->PushButton2, Qt::LeftButton);
   };
   QAction* item = palette->MainMenu()->item("mnuiPhoto");
@@ -231,29 +236,107 @@ TEST_F(ImportWindow, AnIndexNotFoundIsAskedForAndCancellingSaysSo) {
   window->PushButton1_Action();
 }
 
-TEST_F(ImportWindow, ClosingTheWindowDuringTheLoadStopsTheLoader) {
+TEST_F(ImportWindow, ClosingTheWindowDuringTheLoadNeverWaitsForTheLoader) {
+  // A large ordinary index, and two hostile ones: one element with two
+  // million attributes, and one string of 64 MB.
+  QByteArray pictures = "<plist><dict><key>Master Image List</key><dict>";
+  for (int key = 0; key < 200000; ++key)
+    pictures += "<key>" + QByteArray::number(key) +
+                "</key><dict><key>ImagePath</key><string>/a/b.jpg</string><key>ThumbPath</key><string>t</string>"
+                "</dict>";
+  pictures += "</dict></dict></plist>";
+  QByteArray attributes = "<plist><dict><key";
+  for (int i = 0; i < 2000000; ++i) attributes += " a" + QByteArray::number(i) + "=\"\"";
+  attributes += "/></dict></plist>";
+  const QByteArray string = "<plist><dict><key>Notes</key><string>" + QByteArray(64 << 20, 's') +
+                            "</string></dict></plist>";
+
+  for (const QByteArray* text : std::initializer_list<const QByteArray*>{&pictures, &attributes, &string}) {
+    const QString path = folder.filePath("AlbumData.xml");
+    QFile index(path);
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write(*text);
+    index.close();
+    frmiPhoto::indexPath = path;
+    frmiPhoto* window = frmiPhoto::instance();
+    window->show();
+    ASSERT_TRUE(TestSupport::waitUntil([window] { return window->loading(); }, 5000));
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(window->PushButton1, Qt::LeftButton);
+    EXPECT_FALSE(window->loading());
+    EXPECT_LT(clock.elapsed(), 100) << text->size();
+    QApplication::processEvents();
+    EXPECT_EQ(frmiPhoto::existing(), nullptr);
+    // The loader answers its stop flag on its own, soon.
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(500)) << text->size();
+    QApplication::processEvents();
+  }
+  EXPECT_TRUE(plainMessages.isEmpty());
+}
+
+TEST_F(ImportWindow, OnlyTheLatestLoadFillsTheWindow) {
+  const QString slow = folder.filePath("slow.xml");
+  QFile index(slow);
+  ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+  index.write("<plist><dict><key>List of Albums</key><array><dict><key>AlbumName</key><string>Old</string></dict>"
+              "</array><key>Notes</key><string>" +
+              QByteArray(32 << 20, 's') + "</string></dict></plist>");
+  index.close();
+  frmiPhoto::indexPath = slow;
+  frmiPhoto* window = frmiPhoto::instance();
+  ASSERT_TRUE(TestSupport::waitUntil([window] { return window->loading(); }, 5000));
+  frmiPhoto::indexPath = library();
+  window->Timer1_Action();
+  ASSERT_TRUE(loaded(window));
+  QThreadPool::globalInstance()->waitForDone();
+  QApplication::processEvents();
+  ASSERT_EQ(window->ListBox1->count(), 2);
+  EXPECT_EQ(window->ListBox1->item(0)->text(), "Trip");
+  window->PushButton1_Action();
+}
+
+TEST_F(ImportWindow, AHostilePictureNeverHoldsUpTheList) {
+  // A few hundred bytes that claim 16000 x 16000 progressive pixels.
+  QImage small(16, 16, QImage::Format_RGB32);
+  small.fill(Qt::gray);
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setProgressiveScanWrite(true);
+  ASSERT_TRUE(writer.write(small));
+  QByteArray bytes = buffer.data();
+  const qsizetype frame = bytes.indexOf("\xff\xc2");
+  ASSERT_GT(frame, 0);
+  bytes.replace(frame + 5, 4, QByteArray("\x3e\x80\x3e\x80", 4));
+  QFile huge(folder.filePath("huge.jpg"));
+  ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+  huge.write(bytes);
+  huge.close();
   const QString path = folder.filePath("AlbumData.xml");
   QFile index(path);
   ASSERT_TRUE(index.open(QIODevice::WriteOnly));
-  index.write("<plist><dict><key>Master Image List</key><dict>");
-  for (int key = 0; key < 200000; ++key)
-    index.write("<key>" + QByteArray::number(key) +
-                "</key><dict><key>ImagePath</key><string>/a/b.jpg</string><key>ThumbPath</key><string>t</string>"
-                "</dict>");
-  index.write("</dict></dict></plist>");
+  index.write(("<plist><dict><key>List of Albums</key><array><dict><key>AlbumName</key><string>A</string>"
+               "<key>KeyList</key><array><string>1</string></array></dict></array>"
+               "<key>Master Image List</key><dict><key>1</key><dict><key>ImagePath</key><string>" +
+               huge.fileName() + "</string><key>ThumbPath</key><string>t</string></dict></dict></dict></plist>")
+                  .toUtf8());
   index.close();
   frmiPhoto::indexPath = path;
   frmiPhoto* window = frmiPhoto::instance();
   window->show();
-  ASSERT_TRUE(TestSupport::waitUntil([window] { return window->loading(); }, 5000));
+  ASSERT_TRUE(loaded(window));
+  window->ListBox1->setCurrentRow(0);
+  QApplication::processEvents();
   QElapsedTimer clock;
   clock.start();
-  QTest::mouseClick(window->PushButton1, Qt::LeftButton);
-  EXPECT_FALSE(window->loading());
-  EXPECT_LT(clock.elapsed(), 500);
-  QApplication::processEvents();
-  EXPECT_EQ(frmiPhoto::existing(), nullptr);
-  EXPECT_TRUE(plainMessages.isEmpty());
+  window->ListBox2->setCurrentRow(0);
+  window->ListBox2->viewport()->repaint();
+  EXPECT_LT(clock.elapsed(), 100);
+  ASSERT_TRUE(TestSupport::waitUntil([window] { return window->ListBox2->item(0)->text().contains('\n'); }));
+  EXPECT_TRUE(window->ListBox2->item(0)->text().endsWith("(16000 x 16000) is more than the program opens."));
+  EXPECT_FALSE(window->PushButton2->isEnabled());
+  window->PushButton1_Action();
 }
 
 }  // namespace
