@@ -15,7 +15,6 @@
 #include "app/Module1.h"
 #include "iphoto/AlbumIndex.h"
 #include "palette/Window1.h"
-#include "platform/PictureFiles.h"
 #include "platform/widgets/Fonts.h"
 
 namespace {
@@ -338,19 +337,15 @@ void frmiPhoto::PushButton2_Action() {
     Module1::ShowMessageBox("Error importing from iPhoto.", 2);
     return;
   }
-  // Read before the window goes, so a picture that will not open says so
-  // and leaves the user where they were.
-  QString error;
-  const Picture picture = PictureFiles::open(path, &error);
-  if (picture.isNull()) {
-    Module1::ShowMessageBox(error, 2);
-    return;
-  }
+  // The picture decodes on File > Open's worker (a large one takes about a
+  // second), so the window goes at once, and File > Open's rule decides
+  // whether the result still becomes the document: the latest open of
+  // either kind wins. A picture that will not open is reported from there
+  // and leaves the document as it was.
   hide();
   Window1* palette = Window1::instance();
   palette->activateWindow();
-  palette->OpenedPict = false;
-  palette->CreateThisPicture(picture);
+  palette->OpenThisDoc(path);
   accept();
 }
 

@@ -4,12 +4,12 @@
 // album index loader (AlbumIndex) on a worker thread; when it is done the
 // album list fills and both groups come on. The window never waits for a
 // worker: closing it stops the load, and a result that comes back for a
-// closed window, or for a load since replaced, is dropped. Choosing an album lists its
-// pictures with 128 x 128 thumbnails, made on workers as rows are painted
-// (a blank square stands in until one is ready); "Open" makes
-// the chosen picture the document. Every showing is a new window that reads
-// the index anew; closing it (also during the load, which then stops)
-// destroys it.
+// closed window, or for a load since replaced, is dropped. Choosing an
+// album lists its pictures with 128 x 128 thumbnails, made on workers as
+// rows are painted (a blank square stands in until one is ready); "Open"
+// closes the window and opens the chosen picture as File > Open does, on a
+// worker. Every showing is a new window that reads the index anew; closing
+// it (also during the load, which then stops) destroys it.
 
 #include <QDialog>
 #include <QGroupBox>

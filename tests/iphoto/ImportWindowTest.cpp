@@ -19,6 +19,7 @@
 #include "palette/MenuBar.h"
 #include "palette/Window1.h"
 #include "picture/Dialog1.h"
+#include "picture/Window1Hooks.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -34,10 +35,16 @@ protected:
     palette->show();
   }
   void TearDown() override {
+    // A test that stopped early leaves its window open.
+    delete frmiPhoto::existing();
     frmiPhoto::modalHook = nullptr;
     frmiPhoto::chooseIndexFile = nullptr;
     frmiPhoto::msgBoxHook = nullptr;
     frmiPhoto::indexPath.clear();
+    DocumentDialogs::chooseOpenFile = nullptr;
+    // An open still decoding must not land in the next test.
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
     Module1::messageBoxHook = nullptr;
     Dialog1::savePromptHook = [] { return Dialog1::SaveAnswer::DontSave; };
     if (Dialog1* view = Dialog1::existing()) view->Close();
@@ -83,6 +90,54 @@ protected:
     EXPECT_TRUE(index.open(QIODevice::WriteOnly));
     index.write(text.toUtf8());
     return path;
+  }
+
+  // 5000 x 5000, the most Open takes, with detail enough that reading it
+  // takes most of a second.
+  QString largePicture() {
+    QImage image(5000, 5000, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+      auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+      for (int x = 0; x < image.width(); ++x) line[x] = 0xff000000u | quint32(x * 7 ^ y * 13);
+    }
+    const QString path = folder.filePath("large.jpg");
+    EXPECT_TRUE(image.save(path, "JPEG", 95));
+    return path;
+  }
+
+  // An index whose one album lists paths, in that order.
+  QString albumOf(const QStringList& paths) {
+    QString keys, entries;
+    for (int key = 0; key < paths.size(); ++key) {
+      keys += QString("<string>%1</string>").arg(key);
+      entries += QString("<key>%1</key><dict><key>ImagePath</key><string>%2</string>"
+                         "<key>ThumbPath</key><string>%2</string></dict>")
+                     .arg(key)
+                     .arg(paths[key]);
+    }
+    const QString path = folder.filePath("AlbumData.xml");
+    QFile index(path);
+    EXPECT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write(("<plist><dict><key>List of Albums</key><array><dict><key>AlbumName</key><string>A</string>"
+                 "<key>KeyList</key><array>" + keys + "</array></dict></array>"
+                 "<key>Master Image List</key><dict>" + entries + "</dict></dict></plist>")
+                    .toUtf8());
+    return path;
+  }
+
+  // The import window on the index at indexPath, showing its first album
+  // with row chosen and ready to open; null (and closed) when it never gets
+  // there.
+  static frmiPhoto* readyToOpen(int row) {
+    frmiPhoto* window = frmiPhoto::instance();
+    window->show();
+    if (loaded(window)) {
+      chooseRow(window->ListBox1, 0);
+      chooseRow(window->ListBox2, row);
+      if (TestSupport::waitUntil([window] { return window->PushButton2->isEnabled(); })) return window;
+    }
+    window->PushButton1_Action();
+    return nullptr;
   }
 
   static bool loaded(frmiPhoto* window) {
@@ -152,34 +207,94 @@ TEST_F(ImportWindow, ListsAlbumsShowsThumbnailsAndOpensTheChosenPicture) {
   ASSERT_TRUE(item->isVisible());
   item->trigger();
   ASSERT_TRUE(ran);
-  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
   EXPECT_EQ(frmiPhoto::existing(), nullptr);
-  ASSERT_TRUE(palette->OpenedPict);
+  ASSERT_TRUE(TestSupport::waitUntil([this] { return palette->OpenedPict; }));
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
   EXPECT_EQ(palette->OPict.size(), QSize(64, 48));
   EXPECT_EQ(palette->OPict.row(0)[0], qRgb(230, 200, 120));
   EXPECT_NE(Dialog1::existing(), nullptr);
 }
 
-TEST_F(ImportWindow, APictureThatWillNotOpenSaysSoAndTheWindowStays) {
+TEST_F(ImportWindow, APictureThatWillNotOpenIsReportedAndNothingOpens) {
   frmiPhoto::indexPath = library();
   frmiPhoto* window = frmiPhoto::instance();
   window->show();
   ASSERT_TRUE(loaded(window));
   chooseRow(window->ListBox1, 0);
-  // Forced past the disabled Open button: the window checks again.
+  // Forced past the disabled Open button: the window checks again, and a
+  // path that names no file keeps the window and its choice.
   window->ListBox2->setCurrentRow(2);
   window->PushButton2_Action();
   EXPECT_EQ(messages, QStringList({"Error importing from iPhoto."}));
-  window->ListBox2->setCurrentRow(3);
-  window->PushButton2_Action();
-  ASSERT_EQ(messages.size(), 2);
-  EXPECT_EQ(messages[1], "Unable to open picture: notes.jpg");
   EXPECT_EQ(frmiPhoto::existing(), window);
   EXPECT_TRUE(window->isVisible());
-  EXPECT_FALSE(palette->OpenedPict);
-  window->PushButton1_Action();
-  QApplication::processEvents();
+  EXPECT_EQ(window->ListBox2->currentRow(), 2);
+
+  // A file that is no picture: the window closes as for any Open, and the
+  // open reports it once read.
+  window->ListBox2->setCurrentRow(3);
+  window->PushButton2_Action();
   EXPECT_EQ(frmiPhoto::existing(), nullptr);
+  ASSERT_TRUE(TestSupport::waitUntil([this] { return messages.size() == 2; }));
+  EXPECT_EQ(messages[1], "Unable to open picture: notes.jpg");
+  EXPECT_EQ(icons, QList<int>({2, 2}));
+  EXPECT_FALSE(palette->OpenedPict);
+  EXPECT_TRUE(palette->OPict.isNull());
+  EXPECT_EQ(Dialog1::existing(), nullptr);
+  EXPECT_EQ(palette->PBar->value(), 0);
+}
+
+TEST_F(ImportWindow, OpenReturnsAtOnceAndALargePictureBecomesTheDocument) {
+  frmiPhoto::indexPath = albumOf({largePicture()});
+  frmiPhoto* window = readyToOpen(0);
+  ASSERT_NE(window, nullptr);
+  QElapsedTimer clock;
+  clock.start();
+  QTest::mouseClick(window->PushButton2, Qt::LeftButton);
+  EXPECT_LT(clock.elapsed(), 100);
+  EXPECT_EQ(frmiPhoto::existing(), nullptr);
+  EXPECT_EQ(palette->PBar->value(), 1);
+  ASSERT_TRUE(TestSupport::waitUntil([this] { return palette->OpenedPict; }, 30000));
+  EXPECT_EQ(palette->OPict.size(), QSize(5000, 5000));
+  EXPECT_NE(Dialog1::existing(), nullptr);
+  EXPECT_EQ(palette->PBar->value(), 0);
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(ImportWindow, TheLatestOpenWinsWhetherFromTheAlbumOrFromFileOpen) {
+  // Each time the earlier open reads the large picture and is still
+  // decoding when the later one, of the small picture, has finished.
+  const QString large = largePicture();
+  const QString small = picture("small.bmp", {64, 48}, qRgb(230, 200, 120));
+  for (const bool albumFirst : {true, false}) {
+    SCOPED_TRACE(albumFirst ? "the album's Open, then File > Open" : "File > Open, then the album's Open");
+    if (albumFirst) {
+      frmiPhoto::indexPath = albumOf({large});
+      DocumentDialogs::chooseOpenFile = [&] { return small; };
+    } else {
+      frmiPhoto::indexPath = albumOf({small});
+      DocumentDialogs::chooseOpenFile = [&] { return large; };
+    }
+    frmiPhoto* window = readyToOpen(0);
+    ASSERT_NE(window, nullptr);
+    if (albumFirst) {
+      QTest::mouseClick(window->PushButton2, Qt::LeftButton);
+      palette->_mnuOpen_Action();
+    } else {
+      palette->_mnuOpen_Action();
+      QTest::mouseClick(window->PushButton2, Qt::LeftButton);
+    }
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return palette->OpenedPict; }));
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
+    EXPECT_EQ(palette->OPict.size(), QSize(64, 48));
+    EXPECT_EQ(palette->OPict.row(0)[0], qRgb(230, 200, 120));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+
+    Dialog1::savePromptHook = [] { return Dialog1::SaveAnswer::DontSave; };
+    ASSERT_TRUE(Dialog1::existing()->Close());
+    Dialog1::savePromptHook = nullptr;
+  }
 }
 
 TEST_F(ImportWindow, ABrokenIndexIsReportedAndWhatWasReadCanBeBrowsed) {
