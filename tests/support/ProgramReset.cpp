@@ -60,15 +60,14 @@ void deleteWindows() {
   QList<QPointer<QWidget>> windows;
   for (QWidget* window : QApplication::topLevelWidgets())
     if (window != Window1::existing()) windows << window;
-  // Deleting the last shown window is no reason to quit: the quit would end
-  // the next test's first modal loop at once.
-  const bool quitOnLastWindow = QGuiApplication::quitOnLastWindowClosed();
-  QGuiApplication::setQuitOnLastWindowClosed(false);
   for (const QPointer<QWidget>& window : windows) delete window.data();
   delete Window1::existing();
   delete qtFlagForm::existing();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindow);
+  // Once the application has run its event loop, deleting the last shown
+  // window leaves a request to quit behind; it would end the next test's
+  // first modal loop at once.
+  QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::Quit);
 }
 
 void resetShared() {
