@@ -215,7 +215,6 @@ void tdViewer::redraw() {
 }
 
 void tdViewer::Timer1_Action() {
-  // The step size is read at every tick: the menu item may change between two.
   if (keysReachViewer() && ob && ViewerKeys::ApplyHeldKeys(*ob, menu->item("mnuIncSize")->isChecked()))
     doupdate = true;
   if (doupdate) {

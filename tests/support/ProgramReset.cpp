@@ -148,10 +148,20 @@ void resetHooks() {
 }
 
 void resetProgram() {
+  // The hooks first: a test's answers often reach into its fixture, which is
+  // gone by now. While the work ends and the windows go, a message or an
+  // error report is the finished test's; it is shown here, never as a box
+  // that would wait for a click.
+  resetHooks();
+  Module1::messageBoxHook = [](const QString& message, int) {
+    qWarning("After the test, a message: %s", qPrintable(message));
+  };
+  App::reportHook = [](const QString& report) { qWarning("After the test, an error: %s", qPrintable(report)); };
   finishWork();
   deleteWindows();
   resetShared();
-  resetHooks();
+  Module1::messageBoxHook = nullptr;
+  App::reportHook = nullptr;
 }
 
 class ResetAfterEachTest : public testing::EmptyTestEventListener {
