@@ -55,8 +55,9 @@ void finishWork() {
 
 void deleteWindows() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  // The palette goes last: the other windows hang on it, and some reach it
-  // while they are torn down. Deleting one window can delete others with it.
+  // The palette goes last: the other windows hang on it, some as its
+  // children. Deleting one window can delete others with it, hence the
+  // guarded list.
   QList<QPointer<QWidget>> windows;
   for (QWidget* window : QApplication::topLevelWidgets())
     if (window != Window1::existing()) windows << window;
