@@ -65,7 +65,9 @@ TEST_F(ConvertRunTest, TheProgressBarOnlyMovesForwardWithinARun) {
   palette->Slider1->setValue(2);
   palette->PushButton19_Action();  // "Select All"
   QList<int> shown;
-  QObject::connect(palette->PBar, &QProgressBar::valueChanged, [&shown](int value) { shown << value; });
+  // Ends with the test: the palette may outlive it.
+  QObject listening;
+  QObject::connect(palette->PBar, &QProgressBar::valueChanged, &listening, [&shown](int value) { shown << value; });
   pressConvert();
   ASSERT_TRUE(waitForEnd());
   ASSERT_GE(shown.size(), 3);
