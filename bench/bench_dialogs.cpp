@@ -13,11 +13,14 @@ Picture bigPicture() {
   return picture;
 }
 
+// Qt's smooth scaling splits the rows over its own thread pool, so the
+// benchmark thread's CPU time alone misses most of the work: each run reports
+// the wall time ("Time") and the whole process's CPU time ("CPU").
 void ScaleHalf(benchmark::State& state) {
   const Picture source = bigPicture();
   for (auto _ : state) benchmark::DoNotOptimize(ImageSize::scaled(source, {2000, 1500}));
 }
-BENCHMARK(ScaleHalf)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScaleHalf)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // What OK does before the window redraws: the scaled picture and the undo
 // copy of the old one in memory (the store's fresh copy).
@@ -30,13 +33,13 @@ void ScaleHalfWithUndoCopy(benchmark::State& state) {
     benchmark::DoNotOptimize(undo);
   }
 }
-BENCHMARK(ScaleHalfWithUndoCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScaleHalfWithUndoCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void EnlargeDouble(benchmark::State& state) {
   const Picture source = bigPicture().copy(QRect(0, 0, 2000, 1500));
   for (auto _ : state) benchmark::DoNotOptimize(ImageSize::scaled(source, {4000, 3000}));
 }
-BENCHMARK(EnlargeDouble)->Unit(benchmark::kMillisecond);
+BENCHMARK(EnlargeDouble)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace
 

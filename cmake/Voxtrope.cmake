@@ -36,11 +36,24 @@ function(vox_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE vox_test_main ${T_DEPS})
+  if(vox_windows IN_LIST T_DEPS)
+    target_link_libraries(${name} PRIVATE vox_test_windows)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                TIMEOUT 300)
+  vox_run_whole(${name} offscreen)
+endfunction()
+
+# vox_run_whole(name platform)
+# ctest runs each test case in a process of its own; scripts/test also runs
+# every test executable whole, all its cases in one process, with
+# QT_QPA_PLATFORM set to `platform` (as its ctest cases have it). The list
+# is written to <build>/tests/whole-runs.txt.
+function(vox_run_whole name platform)
+  set_property(GLOBAL APPEND PROPERTY VOX_WHOLE_RUNS "${platform}\t$<TARGET_FILE:${name}>")
 endfunction()
 
 # vox_add_bench(name SOURCES ... DEPS ...)

@@ -38,6 +38,21 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
+// True when part is what is left of whole after taking lines out, in order.
+bool keptInOrder(const QList<QByteArray>& part, const QList<QByteArray>& whole) {
+  qsizetype at = 0;
+  for (const QByteArray& line : part) {
+    while (at < whole.size() && whole[at] != line) ++at;
+    if (at == whole.size()) return false;
+    ++at;
+  }
+  return true;
+}
+
+QString withoutLineEnds(const QString& text) {
+  return QString(text).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -64,25 +79,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray after = file.readAll();
   const QList<QByteArray> oldLines = linesOf(before), newLines = linesOf(after);
   check(newLines.size() <= oldLines.size() + 2);
-  // Every old line is still there, in its order; at most one of them (the
-  // key's own line) was changed.
-  const QString cleanKey = QString(key).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-  bool changedOne = false;
-  qsizetype at = 0;
-  for (const QByteArray& line : oldLines) {
-    qsizetype found = at;
-    while (found < newLines.size() && newLines[found] != line) ++found;
-    if (found < newLines.size()) {
-      at = found + 1;
-      continue;
-    }
-    check(!changedOne && QString::fromUtf8(line).startsWith(cleanKey + QLatin1Char('='), Qt::CaseInsensitive));
-    changedOne = true;
+  // The writer takes CR and LF out of what it is given; so does every check.
+  const QString cleanSection = withoutLineEnds(section), cleanKey = withoutLineEnds(key);
+  const QString cleanValue = withoutLineEnds(value);
+  // Every old line is still there, in its order, but for at most one: a
+  // line of the key, rewritten with the new value. Lines may repeat, so a
+  // line is not judged lost for being matched too early: each line of the
+  // key is tried as the rewritten one.
+  bool kept = keptInOrder(oldLines, newLines);
+  for (qsizetype changed = 0; !kept && changed < oldLines.size(); ++changed) {
+    if (!QString::fromUtf8(oldLines[changed]).startsWith(cleanKey + QLatin1Char('='), Qt::CaseInsensitive)) continue;
+    QList<QByteArray> others = oldLines;
+    others.removeAt(changed);
+    kept = keptInOrder(others, newLines);
   }
+  check(kept);
   // The value reads back, unless the key's own line starts a section.
   if (!cleanKey.startsWith(QLatin1Char('['))) {
-    const QString cleanValue = QString(value).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-    check(ini.GetPreference(section, key, stored) == cleanValue.size());
+    check(ini.GetPreference(cleanSection, cleanKey, stored) == cleanValue.size());
     check(stored == cleanValue);
   }
   return 0;

@@ -15,6 +15,7 @@ namespace {
 
 bool standInActive = false;
 ResourceFile* standInFile = nullptr;
+int standInGeneration = 0;
 
 QString itemPath(const QString& folder, const char* kind, int id) {
   return folder + QLatin1Char('/') + QLatin1String(kind) + QLatin1Char('/') + QString::number(id);
@@ -62,12 +63,16 @@ ResourceFile* ResourceFile::application() {
   return registered ? &builtIn : nullptr;
 }
 
+int ResourceFile::generation() { return standInGeneration; }
+
 ResourceFileStandIn::ResourceFileStandIn(ResourceFile* standIn) {
   standInActive = true;
   standInFile = standIn;
+  ++standInGeneration;
 }
 
 ResourceFileStandIn::~ResourceFileStandIn() {
   standInActive = false;
   standInFile = nullptr;
+  ++standInGeneration;
 }

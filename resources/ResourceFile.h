@@ -40,13 +40,17 @@ public:
 
   // The application's resource file, or null when it cannot be had.
   static ResourceFile* application();
+  // Changes whenever a stand-in begins or ends: what was read from the
+  // resource file under one generation is not to be kept into another.
+  static int generation();
 
 private:
   QString folder_;
 };
 
 // While one of these lives, application() returns `standIn` (null standing
-// for "no resource file"). For tests.
+// for "no resource file"); what the accessors kept from it is dropped when
+// it ends. For tests.
 class ResourceFileStandIn {
 public:
   explicit ResourceFileStandIn(ResourceFile* standIn);

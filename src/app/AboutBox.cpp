@@ -25,6 +25,10 @@ AboutBox* AboutBox::instance() {
 
 AboutBox* AboutBox::existing() { return theAboutBox; }
 
+AboutBox::~AboutBox() {
+  if (theAboutBox == this) theAboutBox = nullptr;
+}
+
 AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   setFixedSize(453, 207);
   setWindowTitle(QStringLiteral("About Voxtrope..."));

@@ -18,6 +18,7 @@ class AboutBox : public QDialog {
 public:
   static AboutBox* instance();
   static AboutBox* existing();
+  ~AboutBox() override;
 
   QTabWidget* TabPanel1 = nullptr;
   Widgets::StaticText* StaticText2 = nullptr;

@@ -17,21 +17,33 @@ ResourceFile& resourceFile() {
   return *file;
 }
 
-PictureRef cachedPicture(PictureRef& slot, int id) {
-  if (slot) return slot;
-  slot = resourceFile().readPicture(id);
-  return slot;
+// Each slot remembers the resource file's generation it was read under, so
+// that what a test's stand-in file gave is not kept after the stand-in.
+struct PictureSlot {
+  PictureRef picture;
+  int generation = 0;
+};
+
+PictureRef cachedPicture(PictureSlot& slot, int id) {
+  if (slot.picture && slot.generation == ResourceFile::generation()) return slot.picture;
+  const int generation = ResourceFile::generation();
+  slot.picture = resourceFile().readPicture(id);
+  slot.generation = generation;
+  return slot.picture;
 }
 
 struct TextSlot {
   bool loaded = false;
   QString text;
+  int generation = 0;
 };
 
 QString cachedText(TextSlot& slot, int id) {
-  if (slot.loaded) return slot.text;
+  if (slot.loaded && slot.generation == ResourceFile::generation()) return slot.text;
+  const int generation = ResourceFile::generation();
   slot.text = resourceFile().readText(id);
   slot.loaded = true;
+  slot.generation = generation;
   return slot.text;
 }
 
@@ -48,137 +60,137 @@ std::optional<QCursor> freshCursor(int id) {
 namespace Resources {
 
 PictureRef bluepic() {
-  static PictureRef slot;
+  static PictureSlot slot;
   return cachedPicture(slot, 168);
 }
 
 PictureRef embosspic() {
-  static PictureRef slot;
+  static PictureSlot slot;
   return cachedPicture(slot, 169);
 }
 
 PictureRef greenpic() {
-  static PictureRef slot;
+  static PictureSlot slot;
   return cachedPicture(slot, 170);
 }
 
 PictureRef stereopic() {
-  static PictureRef slot;
+  static PictureSlot slot;
   return cachedPicture(slot, 171);
 }
 
 PictureRef RectPict() {
-  static PictureRef slot;
+  static PictureSlot slot;
   return cachedPicture(slot, 175);
 }
 
 PictureRef LassoPict() {
-  static PictureRef slot;
+  static PictureSlot slot;
   return cachedPicture(slot, 176);
 }
 
 PictureRef SmallTileTexture() {
-  static PictureRef slot;
+  static PictureSlot slot;
   return cachedPicture(slot, 177);
 }
 
 PictureRef SmallStereo() {
-  static PictureRef slot;
+  static PictureSlot slot;
   return cachedPicture(slot, 178);
 }
 
 PictureRef dropshadowpic() {
-  static PictureRef slot;
+  static PictureSlot slot;
   return cachedPicture(slot, 179);
 }
 
 PictureRef twoframe() {
-  static PictureRef slot;
+  static PictureSlot slot;
   return cachedPicture(slot, 180);
 }
 
 PictureRef aboutLogo() {
-  static PictureRef slot;
+  static PictureSlot slot;
   return cachedPicture(slot, 181);
 }
 
 PictureRef DCube() {
-  static PictureRef slot;
+  static PictureSlot slot;
   return cachedPicture(slot, 182);
 }
 
 PictureRef LineToolPict() {
-  static PictureRef slot;
+  static PictureSlot slot;
   return cachedPicture(slot, 183);
 }
 
 PictureRef LineToolDownPict() {
-  static PictureRef slot;
+  static PictureSlot slot;
   return cachedPicture(slot, 184);
 }
 
 PictureRef Misc() {
-  static PictureRef slot;
+  static PictureSlot slot;
   return cachedPicture(slot, 185);
 }
 
 PictureRef Rotate() {
-  static PictureRef slot;
+  static PictureSlot slot;
   return cachedPicture(slot, 186);
 }
 
 PictureRef helppic() {
-  static PictureRef slot;
+  static PictureSlot slot;
   return cachedPicture(slot, 187);
 }
 
 PictureRef deform() {
-  static PictureRef slot;
+  static PictureSlot slot;
   return cachedPicture(slot, 188);
 }
 
 PictureRef aniflag() {
-  static PictureRef slot;
+  static PictureSlot slot;
   return cachedPicture(slot, 189);
 }
 
 PictureRef dtext() {
-  static PictureRef slot;
+  static PictureSlot slot;
   return cachedPicture(slot, 190);
 }
 
 PictureRef SmallColorStereo() {
-  static PictureRef slot;
+  static PictureSlot slot;
   return cachedPicture(slot, 191);
 }
 
 PictureRef bwcutpic() {
-  static PictureRef slot;
+  static PictureSlot slot;
   return cachedPicture(slot, 192);
 }
 
 PictureRef DGelButton() {
-  static PictureRef slot;
+  static PictureSlot slot;
   return cachedPicture(slot, 193);
 }
 
 PictureRef aboutLogosmall() {
-  static PictureRef slot;
+  static PictureSlot slot;
   return cachedPicture(slot, 194);
 }
 
 PictureRef DCube6() {
-  static PictureRef slot;
+  static PictureSlot slot;
   return cachedPicture(slot, 195);
 }
 
 PictureRef dDepthGlasses() {
-  static PictureRef slot;
+  static PictureSlot slot;
   return cachedPicture(slot, 196);
 }
 
 PictureRef RuvLogo2x1() {
-  static PictureRef slot;
+  static PictureSlot slot;
   return cachedPicture(slot, 197);
 }
 

@@ -52,7 +52,7 @@ void EndEditor() {
   w->didDrag = false;
   leavePalette3DMode(*w);
   if (TDDeform* window = TDDeform::existing()) window->Close();
-  if (Dialog1* picture = Dialog1::existing()) picture->show();
+  if (Dialog1* picture = Dialog1::existing()) picture->showAfter3DPreview();
 }
 
 bool ApplyEditor() {
@@ -133,7 +133,7 @@ void Window1::bindDeformHandlers() {
 void Window1::doDeform3D() {
   PushButton1->setEnabled(false);
   Dialog1* picture = Dialog1::existing();
-  const QRect box = picture ? picture->clippedBox(picture->scrollOffset()) : QRect();
+  const QRect box = picture ? picture->coveredArea() : QRect();
   if (OPict.isNull() || box.isEmpty()) {
     // Nothing to deform: hand the palette back as Convert found it.
     Module1::ShowMessageBox("Select the part of the picture to deform first.", 0);

@@ -1,5 +1,6 @@
 #include "dialogs/StoredCopies.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -52,15 +53,24 @@ struct Copy {
 };
 
 // Leaves a temporary file empty, so a copy that moved or was switched off
-// does not linger on disk.
-void emptyFile(const QString& path) {
-  if (path.isEmpty() || !QFileInfo::exists(path)) return;
-  saveFile(path, QByteArray(), nullptr);
+// does not linger on disk. The system's reason when it cannot.
+QString emptyFile(const QString& path) {
+  if (path.isEmpty() || !QFileInfo::exists(path)) return QString();
+  QString why;
+  return saveFile(path, QByteArray(), &why) ? QString() : why;
 }
 
-void forget(Copy& copy, Place place) {
+// A copy left in a temporary file it should have gone from; empty when
+// there is none.
+QString leftInFile(const Copy& copy, const QString& why) {
+  if (why.isEmpty()) return QString();
+  return QStringLiteral(" The %1 copy of the picture could not be removed from \"%2\": %3.")
+      .arg(copy.kind, QDir::toNativeSeparators(copy.file), why);
+}
+
+QString forget(Copy& copy, Place place) {
   if (place == Place::Memory) copy.memory = Picture();
-  if (place == Place::File) emptyFile(copy.file);
+  return place == Place::File ? leftInFile(copy, emptyFile(copy.file)) : QString();
 }
 
 QString unableToMove(const Copy& copy, const QString& why) {
@@ -105,12 +115,14 @@ PreferencesSnapshot snapshot(const QString& path) {
   return before;
 }
 
-void restore(const QString& path, const PreferencesSnapshot& before) {
+// The system's reason when the file cannot be put back.
+QString restore(const QString& path, const PreferencesSnapshot& before) {
   if (!before.existed) {
-    QFile::remove(path);
-    return;
+    QFile file(path);
+    return !file.exists() || file.remove() ? QString() : file.errorString();
   }
-  saveFile(path, before.bytes, nullptr);
+  QString why;
+  return saveFile(path, before.bytes, &why) ? QString() : why;
 }
 
 QString writePreferences(const Choice& choice, iniClass* preferences) {
@@ -123,9 +135,11 @@ QString writePreferences(const Choice& choice, iniClass* preferences) {
   };
   for (const auto& [key, value] : keys) {
     if (preferences->SetPreference(kSection, key, value)) continue;
-    const QString why = preferences->lastError();
-    restore(preferences->iniFileName, before);
-    return QStringLiteral("Unable to save the preferences. ") + why;
+    const QString why = QStringLiteral("Unable to save the preferences. ") + preferences->lastError();
+    const QString notRestored = restore(preferences->iniFileName, before);
+    if (notRestored.isEmpty()) return why;
+    return why + QStringLiteral(" The file could not be put back as it was either (%1): it now holds part of the new choice.")
+                     .arg(notRestored);
   }
   return QString();
 }
@@ -154,12 +168,9 @@ Outcome save(const Choice& choice, iniClass* preferences, const std::function<vo
   copies[0].drop = disableUndo;
   copies[1].drop = disableRevert;
 
-  auto undoWrites = [&copies] {
+  auto fail = [&](QString error) {
     for (Copy& copy : copies)
-      if (copy.wroteFile) emptyFile(copy.file);
-  };
-  auto fail = [&](const QString& error) {
-    undoWrites();
+      if (copy.wroteFile) error += leftInFile(copy, emptyFile(copy.file));
     report(0);
     outcome.error = error;
     return outcome;
@@ -192,17 +203,20 @@ Outcome save(const Choice& choice, iniClass* preferences, const std::function<vo
   const QString error = writePreferences(choice, preferences);
   if (!error.isEmpty()) return fail(error);
 
-  // Everything is in place: from here on nothing can fail.
+  // The choice is saved and every copy is in its new place. An old place
+  // that cannot be emptied leaves a stale copy on disk, which no mode reads
+  // any more: the choice stands and the user is told.
   Module1::Optimize = choice.optimize;
   for (Copy& copy : copies) {
     if (copy.drop) {
       forget(copy, Place::Memory);
-      forget(copy, Place::File);
+      outcome.leftBehind += forget(copy, Place::File);
     } else if (copy.move) {
       if (copy.to == Place::Memory) copy.memory = copy.picture;
-      forget(copy, copy.from);
+      outcome.leftBehind += forget(copy, copy.from);
     }
   }
+  if (!outcome.leftBehind.isEmpty()) outcome.leftBehind.prepend(QStringLiteral("The preferences were saved."));
   Module1::disableUndo = disableUndo;
   Module1::disableRevert = disableRevert;
   report(0);

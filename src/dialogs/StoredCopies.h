@@ -8,7 +8,7 @@
 // memory or on disk). A copy whose keeping is switched off is deleted. The
 // whole save is one step: when a copy cannot be read or written, or the
 // preferences file cannot be written, everything stays as it was and the
-// reason is reported.
+// reason is reported, as is any part of that undoing that fails.
 
 #include <QString>
 #include <functional>
@@ -25,6 +25,9 @@ struct Choice {
 
 struct Outcome {
   QString error;          // empty when the choice was saved
+  // When the choice was saved but an old copy stayed in its file: the
+  // message saying which and why.
+  QString leftBehind;
   bool restartNeeded = false;
   bool saved() const { return error.isEmpty(); }
 };

@@ -98,6 +98,7 @@ void frmPrefs::PushButton1_Action() {
     Module1::ShowMessageBox(outcome.error, 2);
     return;
   }
+  if (!outcome.leftBehind.isEmpty()) Module1::ShowMessageBox(outcome.leftBehind, 2);
   if (outcome.restartNeeded)
     Module1::ShowMessageBox("You must restart Voxtrope for these changes to take effect.", 1);
   // The Undo and Revert items follow the switches at once.

@@ -65,7 +65,7 @@ namespace Flag {
 bool StartFlag() {
   Window1* w = Window1::instance();
   Dialog1* picture = Dialog1::existing();
-  const QRect box = picture ? picture->clippedBox(picture->scrollOffset()) : QRect();
+  const QRect box = picture ? picture->coveredArea() : QRect();
   if (w->OPict.isNull() || box.isEmpty()) {
     Module1::ShowMessageBox("Select the part of the picture to show on the flag first.", 0);
     w->PushButton1->setText("Convert");
@@ -87,7 +87,7 @@ void EndFlag() {
   w->didDrag = false;
   w->Clear3D();
   if (frmFlag* window = frmFlag::existing()) window->Close();
-  if (Dialog1* picture = Dialog1::existing()) picture->show();
+  if (Dialog1* picture = Dialog1::existing()) picture->showAfter3DPreview();
 }
 
 bool ApplyFlag(bool anaglyph) {

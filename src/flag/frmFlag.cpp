@@ -84,7 +84,7 @@ void frmFlag::Event_Open() {
   cloth.params.gGravity = GravityFromSlider(palette->Slider13->value());
   cloth.Initialize();
 
-  const QRect box = picture ? picture->clippedBox(picture->scrollOffset()) : QRect();
+  const QRect box = picture ? picture->coveredArea() : QRect();
   const Picture texture = FlagScene::MakeTexture(palette->OPict, box);
 
   view->setWireframe(false);

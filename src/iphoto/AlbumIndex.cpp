@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QXmlStreamReader>
 #include <algorithm>
+#include <utility>
+
+#include "iphoto/PlistReader.h"
 
 namespace AlbumIndex {
 
@@ -15,109 +17,52 @@ namespace {
 struct Refused {
   QString reason;
 };
+// Raised by the poll once the stop flag is up.
+struct Stopped {};
+
+// Entry names and keys are short; a longer one is read but not kept, and
+// matches nothing.
+constexpr qsizetype kMaxKeyLength = 256;
 
 class Walk {
 public:
   Walk(QIODevice& device, qint64 size, iPhotoClass& model, const Options& options)
-      : reader_(&device), device_(device), size_(size), model_(model), options_(options) {
-    // Qt never fetches external entities; internal ones are refused in
-    // prolog(), so nothing is expanded either.
-    reader_.setNamespaceProcessing(false);
-  }
+      : reader_(device, [this](qint64 bytesRead) { poll(bytesRead); }), size_(size), model_(model),
+        options_(options) {}
 
-  // False when the load was stopped.
-  bool run() {
-    prolog();
-    expectStart(u"dict", "The album index holds no top dictionary.");
+  void run() {
+    if (!reader_.readRoot()) throw Refused{QStringLiteral("The file holds no album index.")};
+    if (reader_.name() != "plist") throw Refused{QStringLiteral("The file is not a property list.")};
+    if (!reader_.nextChild() || reader_.name() != "dict")
+      throw Refused{QStringLiteral("The album index holds no top dictionary.")};
     topDictionary();
-    return !stopped_;
   }
 
 private:
-  // Reads to the next element start or end of the current element; returns
-  // false at the end of the current element.
-  bool nextChild() {
-    while (!stopped_) {
-      advance();
-      if (reader_.isStartElement()) return true;
-      if (reader_.isEndElement()) return false;
-      if (reader_.atEnd()) fail();
-    }
-    return false;
-  }
-
-  void advance() {
-    reader_.readNext();
-    if (reader_.hasError()) fail();
-    if (++elements_ % 1024 == 0) poll();
-  }
-
-  void poll() {
-    if (options_.stop && options_.stop->load(std::memory_order_relaxed)) stopped_ = true;
+  void poll(qint64 bytesRead) {
+    if (options_.stop && options_.stop->load(std::memory_order_relaxed)) throw Stopped{};
     if (options_.progress && size_ > 0) {
-      const int percent = int(std::clamp<qint64>(device_.pos() * 100 / size_, 0, 100));
+      const int percent = int(std::clamp<qint64>(bytesRead * 100 / size_, 0, 100));
       if (percent != percent_) options_.progress(percent_ = percent);
     }
   }
 
-  [[noreturn]] void fail() {
-    if (reader_.hasError())
-      throw Refused{QStringLiteral("The album index is not well-formed XML (line %1, column %2: %3).")
-                        .arg(reader_.lineNumber())
-                        .arg(reader_.columnNumber())
-                        .arg(reader_.errorString())};
-    throw Refused{QStringLiteral("The album index ends too early.")};
+  bool nextChild() { return reader_.nextChild(); }
+  void skip() { reader_.skipElement(); }
+
+  // The text of the current element, read to its end, in the one buffer
+  // that serves every key and number (callers copy what they keep); empty
+  // when it is longer than limit.
+  const QString& text(qsizetype limit = kMaxKeyLength) {
+    if (!reader_.readText(buffer_, limit)) buffer_.resize(0);
+    return buffer_;
   }
 
-  void prolog() {
-    while (!reader_.isStartElement()) {
-      reader_.readNext();
-      if (reader_.error() == QXmlStreamReader::PrematureEndOfDocumentError || reader_.atEnd())
-        throw Refused{QStringLiteral("The file holds no album index.")};
-      if (reader_.hasError()) fail();
-      if (reader_.isDTD() && (!reader_.entityDeclarations().isEmpty() || reader_.text().contains(u"<!ENTITY")))
-        throw Refused{QStringLiteral("The album index declares entities, which a property list never needs; "
-                                     "it is not read.")};
-      if (reader_.isEntityReference())
-        throw Refused{QStringLiteral("The album index uses an unknown entity.")};
-    }
-    if (reader_.name() != u"plist") throw Refused{QStringLiteral("The file is not a property list.")};
-  }
-
-  void expectStart(QStringView name, const char* reason) {
-    if (!nextChild() || reader_.name() != name) {
-      if (stopped_) return;
-      throw Refused{QString::fromLatin1(reason)};
-    }
-  }
-
-  // The text of the current element, read to its end. The one buffer is
-  // reused for every element, so the keys and numbers that are only
-  // compared or converted cost no allocation; callers copy what they keep.
-  const QString& text() {
-    buffer_.resize(0);
-    for (;;) {
-      advance();
-      if (reader_.isCharacters() || reader_.isEntityReference())
-        buffer_.append(reader_.text());
-      else if (reader_.isEndElement())
-        return buffer_;
-      else if (reader_.isStartElement())
-        skip();
-      else if (reader_.atEnd())
-        fail();
-    }
-  }
-
-  // A copy of its own (the buffer keeps its room for the next element).
+  // The whole text, handed over rather than copied: a long string is held
+  // once.
   QString keptText() {
-    const QString& value = text();
-    return QString(value.constData(), value.size());
-  }
-
-  void skip() {
-    reader_.skipCurrentElement();
-    if (reader_.hasError()) fail();
+    reader_.readText(buffer_);
+    return std::exchange(buffer_, QString());
   }
 
   // Walks a dict's entries: for each key, handle(name) is called with the
@@ -127,7 +72,7 @@ private:
   template <typename Handler>
   void entries(Handler&& handle) {
     while (nextChild()) {
-      if (reader_.name() != u"key") {
+      if (reader_.name() != "key") {
         skip();  // a value without its key: passed over
         continue;
       }
@@ -140,9 +85,9 @@ private:
 
   void topDictionary() {
     entries([this](const QString& name) {
-      if (name == u"List of Albums" && reader_.name() == u"array")
+      if (name == u"List of Albums" && reader_.name() == "array")
         albums();
-      else if (name == u"Master Image List" && reader_.name() == u"dict")
+      else if (name == u"Master Image List" && reader_.name() == "dict")
         pictures();
       else
         skip();
@@ -151,15 +96,15 @@ private:
 
   void albums() {
     while (nextChild()) {
-      if (reader_.name() != u"dict") {
+      if (reader_.name() != "dict") {
         skip();
         continue;
       }
       AlbumClass album;
       entries([&](const QString& name) {
-        if (name == u"AlbumName" && reader_.name() == u"string") {
+        if (name == u"AlbumName" && reader_.name() == "string") {
           album.Name = keptText();
-        } else if (name == u"KeyList" && reader_.name() == u"array") {
+        } else if (name == u"KeyList" && reader_.name() == "array") {
           while (nextChild()) {
             bool ok = false;
             const qint32 key = QStringView(text()).trimmed().toInt(&ok);
@@ -177,7 +122,7 @@ private:
     entries([this](const QString& keyText) {
       bool ok = false;
       const qint32 key = QStringView(keyText).trimmed().toInt(&ok);
-      if (!ok || reader_.name() != u"dict") {
+      if (!ok || reader_.name() != "dict") {
         skip();
         return;
       }
@@ -198,14 +143,11 @@ private:
     });
   }
 
-  QXmlStreamReader reader_;
-  QIODevice& device_;
+  PlistReader reader_;
   qint64 size_;
   iPhotoClass& model_;
   const Options& options_;
-  qint64 elements_ = 0;
   int percent_ = -1;
-  bool stopped_ = false;
   QString buffer_;
 };
 
@@ -233,6 +175,15 @@ QString load(QIODevice& device, qint64 size, iPhotoClass& model, const Options& 
     Walk(device, size, model, options).run();
   } catch (const Refused& refused) {
     return refused.reason;
+  } catch (const PlistReader::Error& error) {
+    return QStringLiteral("The album index is not well-formed XML (line %1, column %2: %3).")
+        .arg(error.line)
+        .arg(error.column)
+        .arg(error.what);
+  } catch (const PlistReader::DeclaresEntities&) {
+    return QStringLiteral("The album index declares entities, which a property list never needs; it is not read.");
+  } catch (const Stopped&) {
+    return QString();
   }
   if (options.progress) options.progress(100);
   return QString();

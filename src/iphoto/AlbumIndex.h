@@ -3,11 +3,16 @@
 // into an iPhotoClass.
 //
 // The index is read as a stream, in one pass, without holding the file or
-// a document tree in memory. A dict is walked as pairs of a key element and
-// its value; the loader uses the top-level entries "List of Albums" (an
-// array of album dicts with "AlbumName" and "KeyList") and "Master Image
-// List" (a dict of picture key -> picture dict with "ImagePath" and
-// "ThumbPath"), in either order, and passes over everything else.
+// a document tree in memory (PlistReader), so the time a load takes grows
+// in step with the file, and so does its memory: a string is held once, as
+// UTF-16, and only while it is kept, so the strings cost at most twice the
+// file's bytes; an index made of nothing but the smallest picture entries
+// costs about four times its size in records. A dict is walked as pairs of
+// a key element and its value; the loader uses the top-level entries "List
+// of Albums" (an array of album dicts with "AlbumName" and "KeyList") and
+// "Master Image List" (a dict of picture key -> picture dict with
+// "ImagePath" and "ThumbPath"), in either order, and passes over everything
+// else.
 //
 // Outside input is checked here: the file's size is capped, a document
 // type that declares entities is refused (nothing is fetched or expanded),
@@ -27,15 +32,17 @@ class QIODevice;
 
 namespace AlbumIndex {
 
-// Larger files are not read.
-inline constexpr qint64 kMaxIndexSize = qint64(1) << 30;
+// Larger files are not read. iPhoto keeps at most 250,000 pictures, whose
+// index stays well below this; the memory a load may take follows from it.
+inline constexpr qint64 kMaxIndexSize = qint64(512) << 20;
 
 // Where iPhoto keeps the index: "iPhoto Library/AlbumData.xml" in the
 // user's Pictures folder; empty when there is no Pictures folder.
 QString defaultIndexPath();
 
 struct Options {
-  // Polled as the index is read; the load ends early once it is true.
+  // Polled after every 64 KB of the index read; the load ends early once
+  // it is true.
   const std::atomic<bool>* stop = nullptr;
   // Told the share of the file read so far, 0 to 100, when it grows.
   std::function<void(int percent)> progress;

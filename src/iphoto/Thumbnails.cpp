@@ -1,9 +1,13 @@
 #include "iphoto/Thumbnails.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QThreadPool>
+#include <atomic>
+#include <deque>
 
 #include "platform/PictureFiles.h"
 
@@ -42,9 +46,15 @@ Picture make(const QString& path, QString* why) {
   reader.setDecideFormatFromContent(true);
   const QByteArray format = reader.format();
   if (format == "jpeg" || format == "gif" || format == "bmp") {
+    // The rule Open follows: a file Open refuses for its size costs no
+    // time either (a progressive JPEG is held whole while it decodes, even
+    // to a small size).
     const QSize size = reader.size();
-    if (!size.isValid() || !Picture::sizeIsAcceptable(size.width(), size.height()))
-      return failed(QStringLiteral("The picture's size is not acceptable."));
+    if (!size.isValid()) return failed(QStringLiteral("The picture's size cannot be read."));
+    if (!PictureFiles::sizeCanBeOpened(size.width(), size.height()))
+      return failed(QStringLiteral("The picture's size (%1 x %2) is more than the program opens.")
+                        .arg(size.width())
+                        .arg(size.height()));
     // JPEG decodes straight to a small size, which is far quicker than
     // decoding it whole.
     reader.setScaledSize(QSize(kSide, kSide));
@@ -68,16 +78,78 @@ Picture make(const QString& path, QString* why) {
 
 }  // namespace Thumbnails
 
+struct ThumbnailCache::Rows {
+  QVector<Entry> entries;
+  std::function<void(int row)> ready;
+  std::deque<std::pair<int, QString>> waiting;  // rows and paths
+  int working = 0;                              // thumbnails on workers
+  // Raised when the rows asked for so far are no longer wanted; a worker
+  // that has not begun then skips the decode.
+  std::shared_ptr<std::atomic<bool>> dropped = std::make_shared<std::atomic<bool>>(false);
+
+  static void startWaiting(const std::shared_ptr<Rows>& rows);
+};
+
+void ThumbnailCache::Rows::startWaiting(const std::shared_ptr<Rows>& rows) {
+  while (rows->working < kWorkers && !rows->waiting.empty()) {
+    const int row = rows->waiting.front().first;
+    const QString path = rows->waiting.front().second;
+    rows->waiting.pop_front();
+    ++rows->working;
+    const std::weak_ptr<Rows> home = rows;
+    // The global pool, which the application waits for when it quits.
+    QThreadPool::globalInstance()->start([home, dropped = rows->dropped, row, path] {
+      Picture thumbnail;
+      QString why;
+      if (!*dropped) thumbnail = Thumbnails::make(path, &why);
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(),
+          [home, dropped, row, thumbnail, why] {
+            const std::shared_ptr<Rows> rows = home.lock();
+            if (!rows) return;
+            --rows->working;
+            if (!*dropped && row < rows->entries.size()) {
+              Entry& entry = rows->entries[row];
+              entry.thumbnail = thumbnail;
+              entry.why = why;
+              entry.state = thumbnail.isNull() ? State::Failed : State::Made;
+              if (rows->ready) rows->ready(row);
+            }
+            startWaiting(rows);
+          },
+          Qt::QueuedConnection);
+    });
+  }
+}
+
+ThumbnailCache::ThumbnailCache(std::function<void(int row)> ready) : rows_(std::make_shared<Rows>()) {
+  rows_->ready = std::move(ready);
+}
+
+ThumbnailCache::~ThumbnailCache() { *rows_->dropped = true; }
+
+void ThumbnailCache::clear() {
+  *rows_->dropped = true;
+  rows_->dropped = std::make_shared<std::atomic<bool>>(false);
+  rows_->entries.clear();
+  rows_->waiting.clear();
+}
+
+void ThumbnailCache::append() { rows_->entries.append(Entry()); }
+
+int ThumbnailCache::size() const { return int(rows_->entries.size()); }
+
 const ThumbnailCache::Entry& ThumbnailCache::at(int row, const QString& path) {
-  Entry& entry = entries_[row];
+  Entry& entry = rows_->entries[row];
   if (entry.state == State::NotTried) {
     ++decodes;
-    entry.thumbnail = Thumbnails::make(path, &entry.why);
-    entry.state = entry.thumbnail.isNull() ? State::Failed : State::Made;
+    entry.state = State::Pending;
+    rows_->waiting.emplace_back(row, path);
+    Rows::startWaiting(rows_);
   }
   return entry;
 }
 
 const ThumbnailCache::Entry* ThumbnailCache::peek(int row) const {
-  return row >= 0 && row < entries_.size() ? &entries_[row] : nullptr;
+  return row >= 0 && row < rows_->entries.size() ? &rows_->entries[row] : nullptr;
 }

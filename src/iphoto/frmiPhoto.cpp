@@ -1,18 +1,20 @@
 #include "iphoto/frmiPhoto.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
+#include <QThreadPool>
 #include <cmath>
 
 #include "app/FileTypes.h"
 #include "app/Module1.h"
 #include "iphoto/AlbumIndex.h"
 #include "palette/Window1.h"
-#include "platform/PictureFiles.h"
 #include "platform/widgets/Fonts.h"
 
 namespace {
@@ -48,7 +50,8 @@ const QImage& rowBackground(QSize size) {
 }
 
 // Paints the rows of both lists; the picture list's rows show their
-// thumbnail when one can be made, else the picture's path and why.
+// thumbnail once it is made, a blank square while it is being made, and the
+// picture's path (and why) when it cannot be made.
 class RowPainter : public QStyledItemDelegate {
 public:
   RowPainter(frmiPhoto* window, bool pictures) : QStyledItemDelegate(window), window_(window), pictures_(pictures) {}
@@ -60,10 +63,15 @@ public:
       if (row >= 0 && row < window_->pictureRows.size()) {
         const ImageClass& picture = window_->iPhoto.Pictures[window_->pictureRows[row]];
         const ThumbnailCache::Entry& entry = window_->myThumbP.at(row, picture.ImagePath);
+        const QPoint corner = option.rect.topLeft() + QPoint(0, 3);
+        if (entry.state != ThumbnailCache::State::Failed && (option.state & QStyle::State_Selected))
+          painter->fillRect(option.rect, option.palette.highlight());
         if (entry.state == ThumbnailCache::State::Made) {
-          if (option.state & QStyle::State_Selected)
-            painter->fillRect(option.rect, option.palette.highlight());
-          painter->drawImage(option.rect.topLeft() + QPoint(0, 3), entry.thumbnail.image());
+          painter->drawImage(corner, entry.thumbnail.image());
+          return;
+        }
+        if (entry.state == ThumbnailCache::State::Pending) {
+          painter->fillRect(QRect(corner, QSize(Thumbnails::kSide, Thumbnails::kSide)), QColor(0xEE, 0xEE, 0xEE));
           return;
         }
       }
@@ -88,6 +96,7 @@ int selectedRow(const QListWidget* list) {
 
 }  // namespace
 
+// What one load shares between its worker and the window that started it.
 struct frmiPhoto::Load {
   iPhotoClass model;
   QString error;
@@ -224,35 +233,43 @@ void frmiPhoto::Timer1_Action() {
 }
 
 void frmiPhoto::startLoading(const QString& path, bool automatic) {
-  load_ = std::make_unique<Load>();
-  Load* load = load_.get();
+  stopLoading();
+  const auto load = std::make_shared<Load>();
+  load_ = load;
   if (automatic) load->percent = 100;
-  loader_ = QThread::create([load, path] {
+  // The global pool, which the application waits for when it quits; the
+  // window never waits: a load it no longer wants stops within a block of
+  // the index and its result is dropped.
+  const QPointer<frmiPhoto> window(this);
+  QThreadPool::globalInstance()->start([load, path, window] {
     AlbumIndex::Options options;
     options.stop = &load->stop;
-    options.progress = [load](int percent) { load->percent.store(percent); };
+    options.progress = [counter = &load->percent](int percent) { counter->store(percent); };
     load->error = AlbumIndex::load(path, load->model, options);
+    // A stopped load's model is freed here, off the interface thread.
+    if (load->stop) {
+      load->model = iPhotoClass();
+      return;
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [load, window] {
+          if (window && window->load_ == load) window->loadFinished();
+        },
+        Qt::QueuedConnection);
   });
-  connect(loader_, &QThread::finished, this, [this] { loadFinished(); });
   ProgressBar1->setValue(0);
   progressPoll_->start();
-  loader_->start();
 }
 
 void frmiPhoto::stopLoading() {
-  if (!loader_) return;
+  if (!load_) return;
   load_->stop = true;
-  loader_->wait();
-  delete loader_;
-  loader_ = nullptr;
+  load_.reset();
   progressPoll_->stop();
 }
 
 void frmiPhoto::loadFinished() {
-  if (!loader_) return;
-  loader_->wait();
-  delete loader_;
-  loader_ = nullptr;
   progressPoll_->stop();
   iPhoto = std::move(load_->model);
   const QString error = load_->error;
@@ -294,12 +311,20 @@ void frmiPhoto::ListBox2_Change() {
     PushButton2->setEnabled(false);
     return;
   }
-  // A picture whose thumbnail cannot be made cannot be opened either; the
-  // row then shows why.
+  // A picture opens once its thumbnail is made (thumbnailReady comes back
+  // here); one whose thumbnail cannot be made cannot be opened either, and
+  // its row shows why.
   const ThumbnailCache::Entry& entry = myThumbP.at(row, iPhoto.Pictures[pictureRows[row]].ImagePath);
   if (entry.state == ThumbnailCache::State::Failed)
     ListBox2->item(row)->setText(iPhoto.Pictures[pictureRows[row]].ImagePath + "\n" + entry.why);
   PushButton2->setEnabled(entry.state == ThumbnailCache::State::Made);
+}
+
+void frmiPhoto::thumbnailReady(int row) {
+  if (QListWidgetItem* item = ListBox2->item(row)) ListBox2->viewport()->update(ListBox2->visualItemRect(item));
+  // The Open button follows the chosen row's thumbnail, which may come
+  // after the row was chosen.
+  if (row == selectedRow(ListBox2)) ListBox2_Change();
 }
 
 void frmiPhoto::PushButton1_Action() { reject(); }
@@ -312,19 +337,15 @@ void frmiPhoto::PushButton2_Action() {
     Module1::ShowMessageBox("Error importing from iPhoto.", 2);
     return;
   }
-  // Read before the window goes, so a picture that will not open says so
-  // and leaves the user where they were.
-  QString error;
-  const Picture picture = PictureFiles::open(path, &error);
-  if (picture.isNull()) {
-    Module1::ShowMessageBox(error, 2);
-    return;
-  }
+  // The picture decodes on File > Open's worker (a large one takes about a
+  // second), so the window goes at once, and File > Open's rule decides
+  // whether the result still becomes the document: the latest open of
+  // either kind wins. A picture that will not open is reported from there
+  // and leaves the document as it was.
   hide();
   Window1* palette = Window1::instance();
   palette->activateWindow();
-  palette->OpenedPict = false;
-  palette->CreateThisPicture(picture);
+  palette->OpenThisDoc(path);
   accept();
 }
 

@@ -2,17 +2,19 @@
 // frmiPhoto ("iPhoto Import"): browses the albums of the user's iPhoto
 // library and opens one picture as the document. Opening it starts the
 // album index loader (AlbumIndex) on a worker thread; when it is done the
-// album list fills and both groups come on. Choosing an album lists its
-// pictures with 128 x 128 thumbnails made as rows are painted; "Open" makes
-// the chosen picture the document. Every showing is a new window that reads
-// the index anew; closing it (also during the load, which then stops)
-// destroys it.
+// album list fills and both groups come on. The window never waits for a
+// worker: closing it stops the load, and a result that comes back for a
+// closed window, or for a load since replaced, is dropped. Choosing an
+// album lists its pictures with 128 x 128 thumbnails, made on workers as
+// rows are painted (a blank square stands in until one is ready); "Open"
+// closes the window and opens the chosen picture as File > Open does, on a
+// worker. Every showing is a new window that reads the index anew; closing
+// it (also during the load, which then stops) destroys it.
 
 #include <QDialog>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPushButton>
-#include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <functional>
@@ -42,7 +44,8 @@ public:
   Widgets::ProgressBar* ProgressBar1;
 
   iPhotoClass iPhoto;         // the library, once loaded
-  ThumbnailCache myThumbP;    // one entry per row of ListBox2
+  // One entry per row of ListBox2; a row repaints when its thumbnail comes.
+  ThumbnailCache myThumbP{[this](int row) { thumbnailReady(row); }};
   // The position in iPhoto.Pictures of each row of ListBox2.
   QVector<int> pictureRows;
 
@@ -55,7 +58,7 @@ public:
   void PushButton2_Action();
 
   // True while the loader reads the index.
-  bool loading() const { return loader_ != nullptr; }
+  bool loading() const { return load_ != nullptr; }
 
   // Tests: when set, ShowModal calls this with the open window instead of
   // running it modally; a window still open afterwards is closed.
@@ -77,12 +80,12 @@ private:
   void createControls();
   void startLoading(const QString& path, bool automatic);
   void loadFinished();
+  void thumbnailReady(int row);
   void stopLoading();
   void MsgBox(const QString& text);
 
   struct Load;  // what the worker thread fills
-  std::unique_ptr<Load> load_;
-  QThread* loader_ = nullptr;
+  std::shared_ptr<Load> load_;  // the load whose result the window takes
   QTimer* progressPoll_ = nullptr;
   bool closed_ = false;
 };

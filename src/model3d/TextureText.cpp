@@ -100,7 +100,6 @@ QByteArray PixMapBody(const Picture& picture, const Progress& progress) {
       out += 11;
     }
   }
-  if (progress) progress(0, height - 1);
   return text;
 }
 

@@ -21,6 +21,12 @@ Window1* Window1::instance() {
 
 Window1* Window1::existing() { return thePalette; }
 
+// Cleared before the controls go, so that nothing torn down with them
+// reaches the palette being destroyed.
+Window1::~Window1() {
+  if (thePalette == this) thePalette = nullptr;
+}
+
 Window1::Window1(QWidget* parent) : QMainWindow(parent) {
   setWindowTitle("Voxtrope");
   // A document window with close and minimise buttons but no zoom button.

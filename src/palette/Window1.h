@@ -58,6 +58,7 @@ public:
   static Window1* instance();
   // The palette if it exists, else null (never creates it).
   static Window1* existing();
+  ~Window1() override;
 
   // ---- Document state -------------------------------------------------
   bool CanApply = false;          // a selection was drawn: the effect may be applied

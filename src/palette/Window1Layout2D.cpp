@@ -19,8 +19,9 @@ void twoFrameGroup(Window1& w, LayoutBuilder& b) {
   b.pushButton(NAMED(PushButton6), w.GroupBox6, {361, 207, 139, 20}, "Clear Second Frame", Off);
   b.label(NAMED(StaticText13), w.GroupBox6, {267, 243, 96, 19}, "Click to View", Centred | Off);
   b.checkBox(NAMED(CheckBox8), w.GroupBox6, {361, 236, 139, 20}, "Use Yellow/Blue");
-  // Nothing in the palette ever shows the batch "Folder" button.
-  b.pushButton(NAMED(PushButton31), w.GroupBox6, {396, 154, 80, 22}, "Folder", Standard);
+  // The batch "Folder" button sits in the title row, right of the title and
+  // clear of the frame: below it there is no room beside the other buttons.
+  b.pushButton(NAMED(PushButton31), w.GroupBox6, {420, 144, 80, 17}, "Folder");
 }
 
 // "Stereogram" (effect code 3).

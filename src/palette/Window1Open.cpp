@@ -75,6 +75,7 @@ void Window1::Event_Open() {
   moveBy(PBar, -1);
   moveBy(PushButton1, -2);
   moveBy(Canvas3, 9);
+  Slider3->resize(Slider3->width() + 10, Slider3->height());
   setLeft(15);
   CheckBox5->setFont(Widgets::systemFont(10));
   // The stereogram tile well registers the picture file types it accepts

@@ -176,6 +176,15 @@ QRect Dialog1::clippedBox(QPoint offset) const {
   return SelectionGeometry::clippedBox(box(), offset, paletteWindow()->OPict.size());
 }
 
+QRect Dialog1::coveredArea() const {
+  return SelectionGeometry::coveredArea(box(), scrollOffset(), paletteWindow()->OPict.size());
+}
+
+void Dialog1::showAfter3DPreview() {
+  show();
+  activateWindow();
+}
+
 void Dialog1::Event_Open() {
   Window1* w = paletteWindow();
   w->CanOpen = false;

@@ -103,9 +103,21 @@ public:
   // included and clipped to Window1::OPict; offset is added to the box
   // first (scrollOffset() while the polygons are in view coordinates,
   // (0, 0) once they are in picture coordinates). Empty when the box lies
-  // off the picture or the selection is empty. Every consumer of the box
-  // (crop, copy, the conversion run) works inside this rectangle.
+  // off the picture or the selection is empty. The conversion run's box;
+  // the commands that take the selected pixels use coveredArea().
   QRect clippedBox(QPoint offset) const;
+  // The pixels of Window1::OPict the selection covers, as the masks fill
+  // it (SelectionGeometry::coveredArea at the scroll offset): a box dragged
+  // from (20, 30) to (220, 130) covers 200 x 100 pixels. What Crop cuts out
+  // and what the 3D windows take as their picture; empty when nothing of
+  // the selection lies on the picture.
+  QRect coveredArea() const;
+
+  // Shows the window again as a 3D preview ends (Apply, Cancel, Escape),
+  // as the active window: typed keys and the Edit shortcuts then act on
+  // the document, whichever window the window manager (if any) would
+  // have picked once the 3D window closed.
+  void showAfter3DPreview();
 
   // ---- Handlers ----------------------------------------------------------
   void ScrollBar1_ValueChanged();

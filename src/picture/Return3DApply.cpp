@@ -13,7 +13,7 @@ void showPictureAfter3DApply(Window1& palette, QPoint place, QSize viewSize) {
   picture->setMaximumSize(size);
   picture->resize(size);
   picture->FitToPicture();
-  picture->show();
+  picture->showAfter3DPreview();
   palette.PushButton1->setText("Convert");
   picture->setModified(true);
   palette.CanSave = true;

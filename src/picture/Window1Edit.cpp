@@ -26,7 +26,7 @@ void Window1::_mnuCrop_Action() {
   // Cropping the doubled view would be undone by Zoom Out: crop the
   // picture itself.
   if (ZoomedIn) _mnuZoomOut_Action();
-  const QRect area = SelectionGeometry::coveredArea(view->box(), view->scrollOffset(), OPict.size());
+  const QRect area = view->coveredArea();
   if (area.isEmpty()) {
     Module1::ShowMessageBox(kEmptySelection, 0);
     return;

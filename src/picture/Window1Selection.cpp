@@ -14,6 +14,7 @@
 #include "picture/Dialog1.h"
 #include "picture/SelectionGeometry.h"
 #include "picture/Window1Hooks.h"
+#include "platform/widgets/TextFields.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ protected:
 // While 3D mode is on, the movement keys typed anywhere in the palette go
 // to the model: a focused pop-up, slider or button would otherwise take the
 // arrows (and switch the shape from Cube to Sphere, say). Other keys reach
-// their controls as usual.
+// their controls as usual, and a field that takes text (the 3D Text
+// caption) keeps every key: its letters and its caret's arrows are typing.
 class MovementKeyCatcher : public QObject {
 public:
   using QObject::QObject;
@@ -70,6 +72,7 @@ protected:
     Window1* palette = Window1::existing();
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!palette || !widget || widget == palette || widget->window() != palette) return false;
+    if (Widgets::takesText(widget)) return false;
     const QString key = keyString(static_cast<QKeyEvent*>(event));
     if (!Movement3D::IsMovementKey(key)) return false;
     // A shortcut claimed here keeps the key from a menu shortcut; the

@@ -1,6 +1,8 @@
 #include "platform/MovieWriter.h"
 
 #include <QFile>
+#include <QImage>
+#include <algorithm>
 
 #include "platform/SaveFile.h"
 
@@ -8,6 +10,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -81,23 +84,26 @@ struct MovieWriter::Impl {
     }
   }
 
-  // The padding column and row repeat the picture's last ones, so the
-  // player's scaling shows no dark seam.
-  void fillPadding() {
-    const int paddedWidth = frame->width, paddedHeight = frame->height;
-    if (paddedWidth > width)
-      for (int y = 0; y < paddedHeight; ++y) {
-        uint8_t* row = frame->data[0] + ptrdiff_t(y) * frame->linesize[0];
-        row[width] = row[width - 1];
-      }
-    if (paddedHeight > height)
-      for (int plane = 0; plane < 3; ++plane) {
-        const int rows = plane == 0 ? paddedHeight : (paddedHeight + 1) / 2;
-        const int written = plane == 0 ? height : (height + 1) / 2;
-        if (rows > written)
-          memcpy(frame->data[plane] + ptrdiff_t(written) * frame->linesize[plane],
-                 frame->data[plane] + ptrdiff_t(written - 1) * frame->linesize[plane], size_t(frame->linesize[plane]));
-      }
+  // The picture as the track takes it: scaled to the movie's picture size,
+  // then padded to even sides by repeating its last column and row. The
+  // padding is made here, in RGB, because 4:2:0 shares one colour sample
+  // between two columns: padding the planes after conversion would leave
+  // the last real column's colour to whatever the converter put there.
+  QImage trackPicture(const Picture& picture) const {
+    QImage image = picture.image();
+    if (image.size() != QSize(width, height))
+      image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                  .convertToFormat(QImage::Format_RGB32);
+    if (image.size() == QSize(codec->width, codec->height)) return image;
+    QImage padded(codec->width, codec->height, QImage::Format_RGB32);
+    if (padded.isNull()) return padded;
+    for (int y = 0; y < padded.height(); ++y) {
+      const auto* source = reinterpret_cast<const quint32*>(image.constScanLine(std::min(y, height - 1)));
+      auto* row = reinterpret_cast<quint32*>(padded.scanLine(y));
+      std::copy(source, source + width, row);
+      std::fill(row + width, row + padded.width(), source[width - 1]);
+    }
+    return padded;
   }
 };
 
@@ -128,6 +134,9 @@ bool MovieWriter::open(const QString& path, int width, int height, int framesPer
     return m.fail("The movie's frame size is not usable.");
   const AVCodec* encoder = findEncoder();
   if (!encoder) return m.fail("No movie encoder is available.");
+  // The encoders log their settings and statistics at the informational
+  // level on standard error; only their errors are worth showing there.
+  av_log_set_level(AV_LOG_ERROR);
 
   m.file = std::make_unique<SaveFile>(path);
   if (!m.file->open()) {
@@ -199,15 +208,16 @@ bool MovieWriter::appendFrame(const Picture& picture) {
   Impl& m = *impl_;
   if (!m.open) return m.fail("No movie is being written.");
   if (picture.isNull()) return m.fail("The movie frame is empty.");
-  m.scaler = sws_getCachedContext(m.scaler, picture.Width(), picture.Height(), AV_PIX_FMT_BGRA, m.width, m.height,
-                                  AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  const QImage image = m.trackPicture(picture);
+  if (image.isNull()) return m.fail("Not enough memory for the movie.");
+  m.scaler = sws_getCachedContext(m.scaler, image.width(), image.height(), AV_PIX_FMT_BGRA, m.frame->width,
+                                  m.frame->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!m.scaler) return m.fail("The movie frame could not be converted.");
   int result = av_frame_make_writable(m.frame);
   if (result < 0) return m.fail("Not enough memory for the movie.");
-  const uint8_t* source[1] = {picture.image().constBits()};
-  const int sourceStride[1] = {int(picture.image().bytesPerLine())};
-  sws_scale(m.scaler, source, sourceStride, 0, picture.Height(), m.frame->data, m.frame->linesize);
-  m.fillPadding();
+  const uint8_t* source[1] = {image.constBits()};
+  const int sourceStride[1] = {int(image.bytesPerLine())};
+  sws_scale(m.scaler, source, sourceStride, 0, image.height(), m.frame->data, m.frame->linesize);
   m.frame->pts = m.frames;
   if (!m.encode(m.frame)) return false;
   ++m.frames;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,6 +31,51 @@ mode_t currentUmask() {
     }
   }
   return 022;
+}
+
+// Where path's chain of symbolic links ends (path itself when it is no
+// link), followed by hand because QFileInfo gives nothing for a dangling
+// link. Empty, with a reason, when the chain loops or ends in a folder that
+// does not exist.
+QString linkTarget(const QString& path, QString* reason) {
+  QString current = QFileInfo(path).absoluteFilePath();
+  // As many links as the kernel follows before it gives up (ELOOP).
+  constexpr int kMaxLinks = 40;
+  for (int followed = 0;; ++followed) {
+    const QFileInfo info(current);
+    if (!info.isSymLink()) {
+      if (followed == 0) return current;
+      if (info.exists()) return info.canonicalFilePath();
+      // Link targets may hold ".." after a folder that is itself a link:
+      // only the kernel (realpath) resolves those right, so nothing here
+      // cleans the path by its text.
+      const qsizetype slash = current.lastIndexOf(QLatin1Char('/'));
+      const QString folder = slash > 0 ? current.left(slash) : QStringLiteral("/");
+      const QString realFolder = QFileInfo(folder).canonicalFilePath();
+      if (realFolder.isEmpty() || !QFileInfo(realFolder).isDir()) {
+        *reason = QStringLiteral("the folder of the link's target \"%1\" does not exist")
+                      .arg(QDir::toNativeSeparators(folder));
+        return {};
+      }
+      return QDir(realFolder).filePath(current.mid(slash + 1));
+    }
+    if (followed == kMaxLinks) {
+      *reason = systemReason(ELOOP);
+      return {};
+    }
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(QFile::encodeName(current).constData(), target, sizeof target);
+    if (length < 0) {
+      *reason = systemReason(errno);
+      return {};
+    }
+    const QString next = QFile::decodeName(QByteArray(target, length));
+    if (QDir::isAbsolutePath(next)) {
+      current = next;
+    } else {
+      current = current.left(current.lastIndexOf(QLatin1Char('/')) + 1) + next;
+    }
+  }
 }
 
 bool writeAll(int descriptor, const char* data, qint64 size, int* error) {
@@ -67,10 +113,12 @@ public:
   int error() const { return error_; }
 
   bool isSequential() const override { return false; }
+  // Buffered bytes end at pos(), which already counts them. Writers that
+  // seek to the end (TIFF) leave a gap of zeros when this is too large.
   qint64 size() const override {
     struct stat info {};
     const qint64 onDisk = ::fstat(descriptor_, &info) == 0 ? qint64(info.st_size) : 0;
-    return std::max(onDisk, pos() + qint64(buffer_.size()));
+    return buffer_.isEmpty() ? onDisk : std::max(onDisk, pos());
   }
   // Some image writers (TIFF) go back to patch their headers.
   bool seek(qint64 position) override {
@@ -126,9 +174,11 @@ bool SaveFile::open() {
   if (path_.isEmpty()) return fail(QStringLiteral("no file name was given"));
 
   // Write beside what the name really refers to, so a symbolic link keeps
-  // pointing at the new content instead of being replaced by a plain file.
-  QFileInfo info(path_);
-  target_ = info.isSymLink() && info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+  // pointing at the new content instead of being replaced by a plain file;
+  // a dangling link gets its target made.
+  QString reason;
+  target_ = linkTarget(path_, &reason);
+  if (target_.isEmpty()) return fail(reason);
 
   mode_t mode = 0666 & ~currentUmask();
   struct stat existing {};

@@ -24,7 +24,9 @@ public:
   SaveFile& operator=(const SaveFile&) = delete;
 
   // Creates the temporary file. Refuses a target that exists but is not a
-  // regular file (a FIFO or a device would be replaced by a plain file).
+  // regular file (a FIFO or a device would be replaced by a plain file). A
+  // symbolic link, live or dangling, is written through: the end of its
+  // chain is replaced or made, and the link stays.
   bool open();
   // Write-only, buffered. A failed write is remembered: later writes fail too
   // and commit() refuses, with the system's reason.

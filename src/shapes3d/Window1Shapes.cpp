@@ -12,6 +12,7 @@
 #include "picture/Window1Hooks.h"
 #include "platform/SaveFile.h"
 #include "platform/widgets/ColorRectangle.h"
+#include "platform/widgets/TextFields.h"
 #include "shapes3d/Module1Shapes.h"
 #include "shapes3d/ShapeModel.h"
 #include "shapes3d/Shapes3D.h"
@@ -87,7 +88,7 @@ QRect PreviewBox() {
         "The selection has no width or no height. Draw a box around the part of the picture to show in 3D.", 0);
     return QRect();
   }
-  const QRect box = picture->clippedBox(picture->scrollOffset());
+  const QRect box = picture->coveredArea();
   if (box.isEmpty()) Module1::ShowMessageBox("Select the part of the picture to show in 3D first.", 0);
   return box;
 }
@@ -99,7 +100,7 @@ void EndPreview() {
   w->didDrag = false;
   w->Clear3D();
   if (frm3DShape* window = frm3DShape::existing()) window->Close();
-  if (Dialog1* picture = Dialog1::existing()) picture->show();
+  if (Dialog1* picture = Dialog1::existing()) picture->showAfter3DPreview();
 }
 
 // The snapshot is taken and checked, and the undo copy stored, before
@@ -223,6 +224,10 @@ void Window1::Do3DCube() {
 }
 
 void Window1::Clear3D() {
+  // The document has the keys again: a palette field left with the focus
+  // (the 3D Text caption) would take Ctrl+Z and the other Edit shortcuts
+  // for its own text whenever the palette is the active window.
+  if (Widgets::takesText(focusWidget())) PushButton1->setFocus();
   BevelButton1->setEnabled(true);
   GroupBox2->setEnabled(true);
   setAllEnabled(shapePageControls(*this), false);

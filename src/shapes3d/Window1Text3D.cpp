@@ -16,7 +16,7 @@ void EndTextPreview() {
   w->didDrag = false;
   w->Clear3D();
   if (frm3DText* window = frm3DText::existing()) window->Close();
-  if (Dialog1* picture = Dialog1::existing()) picture->show();
+  if (Dialog1* picture = Dialog1::existing()) picture->showAfter3DPreview();
 }
 
 }  // namespace Shapes3D

@@ -66,7 +66,7 @@ void frm3DText::Event_Open() {
   palette->GroupBox2->setEnabled(false);
 
   Dialog1* picture = Dialog1::existing();
-  const QRect box = picture ? picture->clippedBox(picture->scrollOffset()) : QRect();
+  const QRect box = picture ? picture->coveredArea() : QRect();
   myPict = box.isEmpty() ? Picture() : palette->OPict.copy(box);
   const QSize fitted = TextLetters::FittedSize(myPict.size());
   Picture shown;
@@ -231,7 +231,7 @@ bool frm3DText::doRender() {
   picture->resize(size);
   picture->FitToPicture();
   palette->didDrag = false;
-  picture->show();
+  picture->showAfter3DPreview();
   palette->PushButton1->setText("Convert");
   picture->setModified(true);
   palette->CanSave = true;

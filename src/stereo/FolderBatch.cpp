@@ -128,11 +128,11 @@ void FolderBatch::ConversionEnded(bool cancelled) {
 
 void FolderBatch::finish(const QString& stoppedBecause) {
   if (theBatch == this) theBatch = nullptr;
-  if (!stoppedBecause.isEmpty() || !skipped_.isEmpty()) {
-    QString text = QString("The folder batch wrote %1 %2.").arg(written_).arg(written_ == 1 ? "picture" : "pictures");
-    if (!stoppedBecause.isEmpty()) text += " " + stoppedBecause;
-    if (!skipped_.isEmpty()) text += "\n\nSkipped:\n" + skipped_.join('\n');
-    Module1::ShowMessageBox(text, stoppedBecause.isEmpty() ? 0 : 2);
-  }
+  // Said even when all went well: the last frame stays open unconverted,
+  // and without a word the batch would look as if it had done nothing.
+  QString text = QString("The folder batch wrote %1 %2.").arg(written_).arg(written_ == 1 ? "picture" : "pictures");
+  if (!stoppedBecause.isEmpty()) text += " " + stoppedBecause;
+  if (!skipped_.isEmpty()) text += "\n\nSkipped:\n" + skipped_.join('\n');
+  Module1::ShowMessageBox(text, stoppedBecause.isEmpty() ? 0 : 2);
   deleteLater();
 }

@@ -10,8 +10,9 @@
 // to write the result and start the next pass. It never waits in a loop of
 // its own, so the palette and the picture window stay live throughout.
 //
-// Files that are not pictures, or pictures of another size than the first
-// frame, are skipped and named in one message at the end. A result is only
+// The batch always ends with one message saying how many pictures it
+// wrote; files that are not pictures, or pictures of another size than the
+// first frame, are skipped and named in it. A result is only
 // ever written over a file that opened as that pass's first frame, and only
 // after its successor has been read as the second frame. Cancel stops the
 // batch after the running pass; results already written stay.

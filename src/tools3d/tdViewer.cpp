@@ -10,7 +10,6 @@
 
 #include "app/Module1.h"
 #include "app/Resources.h"
-#include "model3d/Movement3D.h"
 #include "palette/Window1.h"
 #include "platform/KeyState.h"
 #include "platform/PictCodec.h"
@@ -20,29 +19,11 @@
 #include "shapes3d/frm3DShape.h"
 #include "tools3d/EdgeLocks.h"
 #include "tools3d/SwapModel.h"
+#include "tools3d/ViewerKeys.h"
 
 namespace {
 
 tdViewer* theViewer = nullptr;
-
-// The held keys: each moves, turns or sizes the model by its large or
-// small step.
-enum class Change { MoveY, MoveX, Pitch, Roll, Yaw, Scale };
-struct HeldKey {
-  int key;
-  int alsoKey;  // the same physical key with Shift ("<" on ",")
-  Change change;
-  int sign;
-};
-constexpr HeldKey kHeldKeys[] = {
-    {Qt::Key_Up, 0, Change::MoveY, +1},       {Qt::Key_Down, 0, Change::MoveY, -1},
-    {Qt::Key_Left, 0, Change::MoveX, -1},     {Qt::Key_Right, 0, Change::MoveX, +1},
-    {Qt::Key_Q, 0, Change::Pitch, -1},        {Qt::Key_W, 0, Change::Pitch, +1},
-    {Qt::Key_A, 0, Change::Roll, -1},         {Qt::Key_S, 0, Change::Roll, +1},
-    {Qt::Key_Z, 0, Change::Yaw, -1},          {Qt::Key_X, 0, Change::Yaw, +1},
-    {Qt::Key_Comma, Qt::Key_Less, Change::Scale, -1},
-    {Qt::Key_Period, Qt::Key_Greater, Change::Scale, +1},
-};
 
 Widgets::StaticText* whiteLabel(QWidget* parent, const char* name, const QRect& box, const QString& text) {
   auto* label = new Widgets::StaticText(parent);
@@ -222,13 +203,7 @@ void tdViewer::closeEvent(QCloseEvent* event) {
 }
 
 void tdViewer::keyReleaseEvent(QKeyEvent* event) {
-  // "," and "<" are one key: a press of one and a release of the other
-  // (Shift changed in between) must not leave it held.
-  for (const HeldKey& held : kHeldKeys)
-    if (held.alsoKey && (event->key() == held.key || event->key() == held.alsoKey)) {
-      KeyState::setHeld(held.key, false);
-      KeyState::setHeld(held.alsoKey, false);
-    }
+  ViewerKeys::Released(event->key());
   QMainWindow::keyReleaseEvent(event);
 }
 
@@ -240,26 +215,8 @@ void tdViewer::redraw() {
 }
 
 void tdViewer::Timer1_Action() {
-  if (keysReachViewer() && ob) {
-    for (const HeldKey& held : kHeldKeys) {
-      if (!KeyState::isHeld(held.key) && !(held.alsoKey && KeyState::isHeld(held.alsoKey))) continue;
-      const bool large = menu->item("mnuIncSize")->isChecked();
-      const double move = large ? 5.0 : 0.5;
-      const double turn = large ? 0.1 : 0.01;
-      switch (held.change) {
-        case Change::MoveY: ob->Position.Y = float(ob->Position.Y + held.sign * move); break;
-        case Change::MoveX: ob->Position.X = float(ob->Position.X + held.sign * move); break;
-        case Change::Pitch: ob->Pitch(held.sign * turn); break;
-        case Change::Roll: ob->Roll(held.sign * turn); break;
-        case Change::Yaw: ob->Yaw(held.sign * turn); break;
-        case Change::Scale:
-          // As in the program's other previews, a model never shrinks to nothing.
-          ob->setScale(std::max(Movement3D::kMinimumScale, double(ob->signedScale()) + held.sign * turn));
-          break;
-      }
-      doupdate = true;
-    }
-  }
+  if (keysReachViewer() && ob && ViewerKeys::ApplyHeldKeys(*ob, menu->item("mnuIncSize")->isChecked()))
+    doupdate = true;
   if (doupdate) {
     redraw();
     doupdate = false;

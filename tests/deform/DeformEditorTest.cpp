@@ -111,7 +111,7 @@ TEST(DeformEditor, SetTextureTexturesTheSurfaceAndUnselectsEveryTile) {
   const Picture picture = TestSupport::makePicture(8, 6, [](int x, int) { return x < 4 ? qRgb(200, 0, 0) : qRgb(0, 0, 200); });
   int lastRow = -1;
   scene.editor->setTexture(picture, [&](int row, int) { lastRow = row; });
-  EXPECT_EQ(lastRow, 0);
+  EXPECT_EQ(lastRow, -1) << "fewer than 15 rows move no progress";
   EXPECT_EQ(countLook(*scene.editor, Unselected), kPoints);
   ASSERT_EQ(scene.editor->surface()->ShapeCount(), 1);
   const Picture& texture = scene.editor->surface()->Material(0).Texture;

@@ -129,6 +129,19 @@ TEST_F(DeformWindowTest, ConvertOpensTheEditorInThePictureWindowsPlace) {
   EXPECT_TRUE(palette->OPict == original);
 }
 
+TEST_F(DeformWindowTest, NewTextureMovesTheProgressBarEvery15RowsThenToTheMaximumThenTo0) {
+  TDDeform* window = openEditor();
+  ASSERT_NE(window, nullptr);
+  window->p = TestSupport::makePicture(10, 40, [](int x, int y) { return qRgb(x, y, 7); });
+  QList<int> shown;
+  const QMetaObject::Connection watch = QObject::connect(
+      palette->PBar, &QProgressBar::valueChanged, [&shown, bar = palette->PBar] { shown << bar->value(); });
+  window->change3dpic();
+  QObject::disconnect(watch);
+  EXPECT_EQ(shown, (QList<int>{14, 29, 39, 0}));
+  EXPECT_EQ(palette->PBar->maximum(), 39);
+}
+
 TEST_F(DeformWindowTest, MouseDragMarksTilesAndThePagesButtonDeformsThem) {
   TDDeform* window = openEditor();
   ASSERT_NE(window, nullptr);
@@ -294,19 +307,40 @@ TEST_F(DeformWindowTest, RevertBuildsTheEditorAfreshFromThePicture) {
   EXPECT_EQ(again->p, original);
 }
 
-TEST_F(DeformWindowTest, Save3DMFWritesTheSurfaceText) {
+TEST_F(DeformWindowTest, Save3DMFIsReadBackByThe3DLayerAsTheDeformedSurface) {
   TDDeform* window = openEditor();
   ASSERT_NE(window, nullptr);
   palette->_mnuSelectAll_Action();
   palette->Slider10->setValue(3);
+  palette->Slider1z->setValue(7);
   palette->PushBtnDoIt->click();
+  palette->Slider10->setValue(0);
+  palette->Slider1z->setValue(0);
   QTemporaryDir folder;
   const QString path = folder.filePath("surface.3dmf");
   Shapes3D::chooseSave3DMFFile = [&](const QString&) { return path; };
   palette->_mnuSave3DMF_Action();
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  EXPECT_EQ(file.readAll(), window->sss());
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+  // Read back by the 3D layer: the deformed grid, point k in column
+  // (k - 1) / 33 and row (k - 1) % 33, moved 3 along X and 7 along Z; the
+  // document as its texture.
+  Object3D readBack;
+  ASSERT_TRUE(readBack.AddShapeFromFile(path)) << readBack.lastError().toStdString();
+  ASSERT_EQ(readBack.TrimeshCount(), 1);
+  const TrimeshRef mesh = readBack.Trimesh(0);
+  ASSERT_EQ(mesh->VertexCount(), 1089);
+  for (int k = 0; k < 1089; ++k) {
+    const Vector3D& vertex = mesh->VertexPositions[size_t(k)];
+    ASSERT_EQ(vertex.X, -256 + 16 * (k / 33) + 3) << k;
+    ASSERT_EQ(vertex.Y, -256 + 16 * (k % 33)) << k;
+    ASSERT_EQ(vertex.Z, 7) << k;
+  }
+  EXPECT_GT(mesh->TriangleCount(), 0);
+  const Picture& texture = readBack.Material(0).Texture;
+  ASSERT_EQ(texture.size(), original.size());
+  for (int y = 0; y < texture.Height(); ++y)
+    for (int x = 0; x < texture.Width(); ++x)
+      ASSERT_EQ(texture.row(y)[x] & 0xffffff, original.row(y)[x] & 0xffffff) << x << "," << y;
 }
 
 TEST_F(DeformWindowTest, SliderLabelsShowTheValueInRedBelowZero) {

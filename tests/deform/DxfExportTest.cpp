@@ -93,9 +93,24 @@ TEST(DxfExport, DeformedGridAndTurnedModelAreDrawnWhereTheTilesStand) {
   EXPECT_NEAR(lines[1].z1, 10.0, 1e-4);
   EXPECT_EQ(lines[2].z1, 0.0);
 
-  editor.movement("z", true);  // a yaw: the drawing turns with the model
+  // "z" with large steps yaws the model by +0.25 rad about +Y through its
+  // centre: x' = x cos + z sin, z' = z cos - x sin. Tile 1 at (-499.2,
+  // -499.2, 20) goes to (-478.733, -499.2, 142.882), so the origin becomes
+  // (-478, -499, 142); the left edge of the grid comes toward the viewer,
+  // the right edge goes back. Point 2's push leaves these lines alone.
+  editor.movement("z", true);
   lines = DxfExport::GridLines(editor.tilePositions());
-  EXPECT_GT(std::abs(lines[40].z1), 1.0);
+  struct Case { size_t line; double x1, y1, z1, x2, y2, z2; };
+  for (const Case& c : {Case{40, 29.4971, -218.2, -6.8367, 29.4971, -249.4, -6.8367},
+                        Case{1087, 966.6292, -967.0, -246.1258, 966.6292, -998.2, -246.1258}}) {
+    const cLine& line = lines[c.line];
+    EXPECT_NEAR(line.x1, c.x1, 2e-3) << c.line;
+    EXPECT_NEAR(line.y1, c.y1, 2e-3) << c.line;
+    EXPECT_NEAR(line.z1, c.z1, 2e-3) << c.line;
+    EXPECT_NEAR(line.x2, c.x2, 2e-3) << c.line;
+    EXPECT_NEAR(line.y2, c.y2, 2e-3) << c.line;
+    EXPECT_NEAR(line.z2, c.z2, 2e-3) << c.line;
+  }
 }
 
 TEST(DxfExport, TemplateTakesTheSectionAtItsFirstMarkerOnly) {
@@ -104,7 +119,12 @@ TEST(DxfExport, TemplateTakesTheSectionAtItsFirstMarkerOnly) {
   EXPECT_EQ(DxfExport::DxfText("a\r\n  0\r\n<DXFMeter>\r\nb<DXFMeter>", points),
             "a\r\n  0\r\n" + section + "\r\nb<DXFMeter>");
   EXPECT_EQ(DxfExport::DxfText("no marker", points), QByteArray("no marker"));
-  EXPECT_EQ(DxfExport::DxfText("<DXFMeter>", points), DxfExport::DxfText("<DXFMeter>", points));
+  // Origin (1, 2, 3); the second point shifted to (3, 3, 3), then Y mirrored.
+  EXPECT_EQ(DxfExport::DxfText("<DXFMeter>", points),
+            QByteArray("SECTION\r\n  2\r\nENTITIES\r\n  0\r\n"
+                       "LINE\r\n  5\r\n10F\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbLine\r\n"
+                       "  10\r\n0.0\r\n  20\r\n0.0\r\n  30\r\n0.0\r\n  11\r\n3.0\r\n  21\r\n-3.0\r\n  31\r\n3.0\r\n"
+                       "  0\r\nENDSEC"));
 }
 
 TEST(DxfExport, WrittenDrawingOpensAndAuditsCleanWithTheGridsLines) {

@@ -4,12 +4,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <cstring>
+#include <sys/mount.h>
+#include <sys/resource.h>
+
 #include "app/RawPictureFile.h"
 #include "app/iniClass.h"
 #include "dialogs/StoredCopies.h"
 #include "dialogs/frmPrefs.h"
 #include "palette/MenuBar.h"
 #include "picture/PictureTestFixture.h"
+#include "support/FullDisk.h"
 
 namespace {
 
@@ -193,6 +199,72 @@ TEST_F(PreferencesDialog, AFailedPreferencesWriteIsReportedAndChangesNothing) {
   EXPECT_EQ(fileSize(Module1::fOriginalPicture), 0);
   EXPECT_EQ(restoredUndo(), edited);
   EXPECT_EQ(restoredRevert(), opened);
+}
+
+TEST_F(PreferencesDialog, APreferencesFileThatCannotBePutBackIsReported) {
+  // The first key shrinks the file and the second grows it again: under a
+  // limit on file sizes between the two, the first write works, the second
+  // fails, and so does putting the old (larger) file back.
+  const QString path = Module1::myINI->iniFileName;
+  const QByteArray old = "[Prefs]\rOptimize=" + QByteArray(1000, '1') + "\r";
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(old), old.size());
+  }
+  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);  // EFBIG instead of the end of the process
+  rlimit oldLimit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+  rlimit limit = oldLimit;
+  limit.rlim_cur = 24;  // "[Prefs]\rOptimize=4\r" is 19 bytes
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  save(4, true, false);
+  ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+  std::signal(SIGXFSZ, oldSignal);
+
+  const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
+  EXPECT_EQ(messages, QStringList({QString("Unable to save the preferences. The preferences file \"%1\" could not be "
+                                           "written: %2. The file could not be put back as it was either (%2): it "
+                                           "now holds part of the new choice.")
+                                       .arg(path, tooLarge)}));
+  EXPECT_EQ(icons, QList<int>({2}));
+  EXPECT_EQ(stored("Optimize"), "4");
+  EXPECT_EQ(Module1::Optimize, 1) << "the choice is not in effect";
+  EXPECT_FALSE(Module1::disableUndo);
+}
+
+TEST_F(PreferencesDialog, ACopyThatCannotBeRemovedFromItsOldFileIsReported) {
+  VOX_FULL_DISK(disk, 1 << 20);
+  Module1::Optimize = 3;  // undo in its file, revert in memory
+  openEdited();
+  const QString undoFile = Module1::fKeepPict;
+  const QString stuck = disk.path("undo.raw");
+  ASSERT_TRUE(QFile::copy(undoFile, stuck));
+  ASSERT_EQ(::mount("tmpfs", QFile::encodeName(disk.path("")).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr),
+            0)
+      << std::strerror(errno);
+  Module1::fKeepPict = stuck;
+
+  // Switching undo off, and moving the undo copy from its file into memory.
+  for (const auto& [mode, disableUndo] : {std::pair{3, true}, std::pair{1, false}}) {
+    SCOPED_TRACE(testing::Message() << "mode " << mode);
+    Module1::Optimize = 3;
+    Module1::disableUndo = false;
+    messages.clear();
+    icons.clear();
+    save(mode, disableUndo, false);
+    EXPECT_EQ(messages, QStringList({QString("The preferences were saved. The undo copy of the picture could not be "
+                                             "removed from \"%1\": %2.")
+                                         .arg(stuck, QString::fromLocal8Bit(std::strerror(EROFS)))}));
+    EXPECT_EQ(icons, QList<int>({2}));
+    EXPECT_EQ(Module1::Optimize, mode);
+    EXPECT_EQ(Module1::disableUndo, disableUndo);
+    EXPECT_EQ(stored("DisableUndo"), disableUndo ? "1" : "0");
+    if (!disableUndo) {
+      EXPECT_EQ(Module1::KeepPict, edited);
+    }
+  }
+  Module1::fKeepPict = undoFile;
 }
 
 TEST_F(PreferencesDialog, ThePrefsSectionIsReadBackAtStartUp) {

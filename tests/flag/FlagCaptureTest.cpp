@@ -1,8 +1,10 @@
 // Movie capture of the flag, driven from the palette's "Start Capture" /
-// "Stop Capture" button, checked with ffprobe.
+// "Stop Capture" button, checked with ffprobe and against the frames the
+// flag's view rendered, decoded by ffmpeg.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <vector>
 
 #include "flag/FlagCapture.h"
 #include "support/MovieProbe.h"
@@ -23,13 +25,24 @@ protected:
     FlagTest::TearDown();
   }
 
+  // Each tick comes after a step of the camera to the right, so that no
+  // two frames look alike; the frames the view rendered while a capture
+  // ran are kept in `rendered`.
   void ticks(frmFlag* window, int count) {
-    for (int i = 0; i < count; ++i) window->Timer1_Action();
+    for (int i = 0; i < count; ++i) {
+      window->Event_KeyDown(QString(QChar(29)));
+      window->Timer1_Action();
+      if (window->doSaveMovie) rendered.push_back(window->view->frame().copy());
+    }
   }
+
+  // What the codec loses of a flag frame, as a mean difference per channel.
+  static constexpr double kCodecLoss = 8;
 
   QTemporaryDir dir;
   QStringList answers;
   QStringList proposals;
+  std::vector<Picture> rendered;
 };
 
 TEST_F(FlagCaptureTest, CaptureOfNTicksIsAMovieOfNFramesAtFifteenASecond) {
@@ -70,6 +83,9 @@ TEST_F(FlagCaptureTest, CaptureOfNTicksIsAMovieOfNFramesAtFifteenASecond) {
   EXPECT_EQ(QSize(facts.width, facts.height), QSize(162, 100));
   EXPECT_EQ(facts.frameRate, "15/1");
   EXPECT_EQ(facts.frames, 20);
+  ASSERT_EQ(rendered.size(), 20u);
+  ASSERT_EQ(rendered[0].size(), QSize(161, 99));
+  MovieProbe::expectFramesAreThoseWritten(path, QSize(162, 100), rendered, kCodecLoss);
 }
 
 // Stop before the first tick: nothing to play, so no movie file (a
@@ -132,7 +148,9 @@ TEST_F(FlagCaptureTest, EndingTheFlagDuringACaptureLeavesAPlayableMovie) {
   const MovieProbe::Facts facts = MovieProbe::probe(path);
   ASSERT_TRUE(facts.readable) << facts.error.toStdString();
   EXPECT_EQ(facts.frames, 4);
+  MovieProbe::expectFramesAreThoseWritten(path, QSize(facts.width, facts.height), rendered, kCodecLoss);
 
+  rendered.clear();
   window = startFlag();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->framecount, 0);
@@ -142,7 +160,9 @@ TEST_F(FlagCaptureTest, EndingTheFlagDuringACaptureLeavesAPlayableMovie) {
   ticks(window, 2);
   window->Close();
   settle();
-  EXPECT_EQ(MovieProbe::probe(closed).frames, 2);
+  const MovieProbe::Facts closedFacts = MovieProbe::probe(closed);
+  EXPECT_EQ(closedFacts.frames, 2);
+  MovieProbe::expectFramesAreThoseWritten(closed, QSize(closedFacts.width, closedFacts.height), rendered, kCodecLoss);
 }
 
 TEST_F(FlagCaptureTest, WithoutAnEncoderTheMessageShowsAndNothingStarts) {

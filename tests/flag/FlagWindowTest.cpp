@@ -75,6 +75,8 @@ TEST_F(FlagTest, ConvertWithoutSelectionShowsAMessageAndStaysOut) {
   Dialog1* picture = Dialog1::existing();
   picture->StartX = picture->StartY = picture->oldx = picture->oldy = 0;
   picture->xwidth = picture->yheight = -1;
+  picture->MinX = picture->MinY = 32000;
+  picture->MaxX = picture->MaxY = 0;
   EXPECT_EQ(startFlag(), nullptr);
   EXPECT_EQ(messages.size(), 1);
   EXPECT_FALSE(Module1::IsIn3DMode);

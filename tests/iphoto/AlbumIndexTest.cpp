@@ -1,13 +1,27 @@
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImageWriter>
+#include <QThreadPool>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <charconv>
+#include <thread>
 
 #include "iphoto/AlbumIndex.h"
 #include "iphoto/Thumbnails.h"
 #include "iphoto/iPhotoModel.h"
+#include "platform/PictureFiles.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -118,6 +132,22 @@ TEST(AlbumIndex, SectionsAreFoundInEitherOrderAndMayBeMissing) {
   EXPECT_TRUE(empty.Pictures.isEmpty());
 }
 
+TEST(AlbumIndex, ReadsTheTextAPropertyListMayHold) {
+  // A byte order mark, comments and processing instructions anywhere,
+  // attributes (a ">" among them), references, CDATA and UTF-8 text.
+  iPhotoClass model;
+  ASSERT_EQ(loadText("\xef\xbb\xbf<?xml version='1.0' encoding='utf-8'?><!-- made by hand -->\n"
+                     "<!DOCTYPE plist SYSTEM \"x.dtd\" [<!ELEMENT plist ANY><!-- ' -->]>\n"
+                     "<plist version=\"1.0\" note='a > b'><dict><?pi x?>\n"
+                     "<key>List of <!-- no -->Albums</key><array><dict>"
+                     "<key>AlbumName</key><string>R&amp;D &#x41;&#66; <![CDATA[<C> ]]>Fotos \xe2\x98\x80</string>"
+                     "</dict></array></dict></plist>",
+                     model),
+            "");
+  ASSERT_EQ(model.Albums.size(), 1);
+  EXPECT_EQ(model.Albums[0].Name, QString::fromUtf8("R&D AB <C> Fotos \xe2\x98\x80"));
+}
+
 struct BadIndex {
   const char* name;
   QByteArray text;
@@ -149,6 +179,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadIndex{"undeclared entity", "<plist><dict><key>&x;</key><string/></dict></plist>",
                  "The album index is not well-formed"},
         BadIndex{"not a plist", "<html><body/></html>", "The file is not a property list."},
+        BadIndex{"nested too deeply", "<plist><dict>" + QByteArray(300 * 7, 'x').replace("xxxxxxx", "<array>"),
+                 "The album index is not well-formed XML (line 1, column 1799: the elements nest more than 256"},
+        BadIndex{"unquoted attribute", "<plist version=1.0><dict/></plist>",
+                 "The album index is not well-formed XML (line 1, column 17: an attribute's value must be quoted)"},
+        BadIndex{"no character", "<plist><dict><key>&#0;</key></dict></plist>", "The album index is not well-formed"},
+        BadIndex{"another encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist><dict/></plist>",
+                 "The album index is not well-formed XML (line 1, column 44: the index is written in \"ISO-8859-1\""},
         BadIndex{"no dict", "<plist><array/></plist>", "The album index holds no top dictionary."},
         BadIndex{"empty", "", "The file holds no album index."}),
     [](const testing::TestParamInfo<BadIndex>& info) {
@@ -200,6 +237,111 @@ TEST(AlbumIndex, AStopRequestEndsTheLoadEarly) {
   EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
 }
 
+// One key element carrying `count` attributes (about ten bytes each), then
+// an album, so a reader that got through it shows what came after.
+QByteArray manyAttributes(int count) {
+  QByteArray text = "<plist><dict><key";
+  text.reserve(count * 12 + 200);
+  char name[16] = " a";
+  for (int i = 0; i < count; ++i) {
+    char* end = std::to_chars(name + 2, name + sizeof name, i).ptr;
+    text.append(name, end - name).append("=\"\"");
+  }
+  return text + "/><string/><key>List of Albums</key><array><dict><key>AlbumName</key><string>After</string>"
+                "</dict></array></dict></plist>";
+}
+
+// An index whose album name (or, passed over, an unknown entry) is one
+// string of `bytes` bytes.
+QByteArray oneLongString(qsizetype bytes, bool kept) {
+  QByteArray text = kept ? "<plist><dict><key>List of Albums</key><array><dict><key>AlbumName</key><string>"
+                         : "<plist><dict><key>Comments</key><string>";
+  text.reserve(bytes + 200);
+  text += QByteArray(bytes, 'n');
+  return text + (kept ? "</string></dict></array></dict></plist>" : "</string></dict></plist>");
+}
+
+TEST(AlbumIndex, AnElementWithManyAttributesIsReadInTimeProportionalToItsSize) {
+  const QByteArray text = manyAttributes(100000);  // 1 MB
+  QElapsedTimer clock;
+  clock.start();
+  iPhotoClass model;
+  EXPECT_EQ(loadText(text, model), "");
+  EXPECT_LT(clock.elapsed(), 1000);
+  ASSERT_EQ(model.Albums.size(), 1);
+  EXPECT_EQ(model.Albums[0].Name, "After");
+}
+
+TEST(AlbumIndex, AStopIsAnsweredWithinAFractionOfASecondWhateverTheIndexHolds) {
+  const qsizetype size = qsizetype(48) << 20;
+  QByteArray comment = "<plist><!--";
+  comment += QByteArray(size, '-').replace(0, 1, "x") + " --><dict/></plist>";
+  const struct {
+    const char* name;
+    QByteArray text;
+  } cases[] = {
+      {"attributes", manyAttributes(int(size / 12))},
+      {"one string", oneLongString(size, true)},
+      {"a comment", comment},
+  };
+  for (const auto& hostile : cases) {
+    std::atomic<bool> stop{false};
+    iPhotoClass model;
+    QElapsedTimer clock;
+    qint64 stoppedAt = -1, endedAt = -1;
+    std::thread loader([&] {
+      AlbumIndex::Options options;
+      options.stop = &stop;
+      loadText(hostile.text, model, options);
+      endedAt = clock.elapsed();
+    });
+    clock.start();
+    QThread::msleep(20);
+    stoppedAt = clock.elapsed();
+    stop = true;
+    loader.join();
+    EXPECT_LT(endedAt - stoppedAt, 250) << hostile.name;
+  }
+}
+
+// The most the process's memory grew (peak resident size) while loading
+// text, measured in a child process so the tests before leave no trace.
+qint64 peakGrowthOfLoading(const QByteArray& text) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    iPhotoClass model;
+    loadText(text, model);
+    getrusage(RUSAGE_SELF, &after);
+    const qint64 growth = qint64(after.ru_maxrss - before.ru_maxrss) * 1024;
+    const bool written = write(pipeEnds[1], &growth, sizeof growth) == sizeof growth;
+    _exit(written ? 0 : 1);
+  }
+  close(pipeEnds[1]);
+  qint64 growth = -1;
+  if (read(pipeEnds[0], &growth, sizeof growth) != sizeof growth) growth = -1;
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return growth;
+}
+
+TEST(AlbumIndex, ALongStringIsHeldOnceAndOnlyWhenKept) {
+  const qsizetype size = qsizetype(64) << 20;
+  // Kept, the name is held once as UTF-16: twice the file's bytes; some
+  // room for the reader's blocks and the allocator.
+  const qint64 slack = qint64(16) << 20;
+  const qint64 kept = peakGrowthOfLoading(oneLongString(size, true));
+  ASSERT_GE(kept, 0);
+  EXPECT_LT(kept, 2 * size + slack) << kept / (1 << 20) << " MB";
+  const qint64 passedOver = peakGrowthOfLoading(oneLongString(size, false));
+  ASSERT_GE(passedOver, 0);
+  EXPECT_LT(passedOver, slack) << passedOver / (1 << 20) << " MB";
+}
+
 TEST(Thumbnails, OnlyAbsolutePathsOfRegularFilesAreOpened) {
   QTemporaryDir folder;
   EXPECT_EQ(Thumbnails::checkPath("pictures/one.jpg"), "\"pictures/one.jpg\" is not an absolute path.");
@@ -219,21 +361,94 @@ TEST(Thumbnails, OnlyAbsolutePathsOfRegularFilesAreOpened) {
   }
 }
 
-TEST(Thumbnails, AFailedThumbnailIsRememberedNotRetried) {
+TEST(Thumbnails, AreMadeOnWorkersAndComeHomeToTheRowsStillAskedFor) {
   QTemporaryDir folder;
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(qRgb(10, 150, 10));
+  ASSERT_TRUE(picture.save(folder.filePath("leaf.jpg")));
   QFile text(folder.filePath("notes.jpg"));
   ASSERT_TRUE(text.open(QIODevice::WriteOnly));
   text.write("not a picture");
   text.close();
-  ThumbnailCache cache;
+  const QStringList paths = {folder.filePath("leaf.jpg"), text.fileName(), "relative.jpg"};
+
+  QList<int> ready;
+  ThumbnailCache cache([&ready](int row) { ready << row; });
+  for (int row = 0; row < paths.size(); ++row) {
+    cache.append();
+    EXPECT_EQ(cache.at(row, paths[row]).state, ThumbnailCache::State::Pending) << "never made on the asking thread";
+  }
+  ASSERT_TRUE(TestSupport::waitUntil([&] { return ready.size() == 3; }));
+  EXPECT_EQ(cache.peek(0)->state, ThumbnailCache::State::Made);
+  EXPECT_EQ(cache.peek(0)->thumbnail.size(), QSize(128, 128));
+  EXPECT_EQ(cache.peek(1)->state, ThumbnailCache::State::Failed);
+  EXPECT_FALSE(cache.peek(1)->why.isEmpty());
+  EXPECT_EQ(cache.peek(2)->why, "\"relative.jpg\" is not an absolute path.");
+  cache.at(1, paths[1]);
+  EXPECT_EQ(cache.decodes, 3) << "a failure is remembered, not retried";
+  EXPECT_EQ(cache.peek(3), nullptr);
+
+  // Rows cleared while their thumbnails are on the way get none of them.
+  ready.clear();
+  cache.at(0, paths[0]);
+  cache.clear();
   cache.append();
-  cache.append();
-  EXPECT_EQ(cache.at(0, text.fileName()).state, ThumbnailCache::State::Failed);
-  EXPECT_FALSE(cache.at(0, text.fileName()).why.isEmpty());
-  EXPECT_EQ(cache.at(1, "relative.jpg").why, "\"relative.jpg\" is not an absolute path.");
-  cache.at(0, text.fileName());
-  EXPECT_EQ(cache.decodes, 2);
-  EXPECT_EQ(cache.peek(2), nullptr);
+  {
+    ThumbnailCache gone;
+    gone.append();
+    gone.at(0, paths[0]);
+  }
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(ready.isEmpty());
+  EXPECT_EQ(cache.peek(0)->state, ThumbnailCache::State::NotTried);
+}
+
+// A small JPEG whose header claims size: what a hostile file looks like to
+// a reader that trusts the header.
+QByteArray jpegClaiming(QSize size, bool progressive) {
+  QImage image(16, 16, QImage::Format_RGB32);
+  image.fill(qRgb(90, 90, 90));
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setProgressiveScanWrite(progressive);
+  EXPECT_TRUE(writer.write(image));
+  QByteArray bytes = buffer.data();
+  const qsizetype frame = bytes.indexOf(progressive ? "\xff\xc2" : "\xff\xc0");
+  EXPECT_GT(frame, 0);
+  bytes[frame + 5] = char(size.height() >> 8);
+  bytes[frame + 6] = char(size.height());
+  bytes[frame + 7] = char(size.width() >> 8);
+  bytes[frame + 8] = char(size.width());
+  return bytes;
+}
+
+TEST(Thumbnails, FollowOpensSizeBudget) {
+  QTemporaryDir folder;
+  struct Case {
+    QSize size;
+    bool progressive;
+  };
+  for (const Case& claim : {Case{{16000, 16000}, true}, Case{{5001, 5000}, false}, Case{{25000, 1001}, true}}) {
+    const QString path = folder.filePath("claim.jpg");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(jpegClaiming(claim.size, claim.progressive));
+    file.close();
+    QString openError;
+    EXPECT_TRUE(PictureFiles::open(path, &openError).isNull()) << "File > Open refuses it";
+
+    QElapsedTimer clock;
+    clock.start();
+    QString why;
+    EXPECT_TRUE(Thumbnails::make(path, &why).isNull()) << claim.size.width();
+    EXPECT_LT(clock.elapsed(), 200) << claim.size.width();
+    EXPECT_EQ(why.toStdString(), QString("The picture's size (%1 x %2) is more than the program opens.")
+                                     .arg(claim.size.width())
+                                     .arg(claim.size.height())
+                                     .toStdString());
+  }
 }
 
 }  // namespace

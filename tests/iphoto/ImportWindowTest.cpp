@@ -1,13 +1,16 @@
 // The import window through the palette's menu, as a user would drive it.
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include "app/Module1.h"
@@ -16,6 +19,7 @@
 #include "palette/MenuBar.h"
 #include "palette/Window1.h"
 #include "picture/Dialog1.h"
+#include "picture/Window1Hooks.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -31,10 +35,16 @@ protected:
     palette->show();
   }
   void TearDown() override {
+    // A test that stopped early leaves its window open.
+    delete frmiPhoto::existing();
     frmiPhoto::modalHook = nullptr;
     frmiPhoto::chooseIndexFile = nullptr;
     frmiPhoto::msgBoxHook = nullptr;
     frmiPhoto::indexPath.clear();
+    DocumentDialogs::chooseOpenFile = nullptr;
+    // An open still decoding must not land in the next test.
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
     Module1::messageBoxHook = nullptr;
     Dialog1::savePromptHook = [] { return Dialog1::SaveAnswer::DontSave; };
     if (Dialog1* view = Dialog1::existing()) view->Close();
@@ -82,6 +92,54 @@ protected:
     return path;
   }
 
+  // 5000 x 5000, the most Open takes, with detail enough that reading it
+  // takes most of a second.
+  QString largePicture() {
+    QImage image(5000, 5000, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+      auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+      for (int x = 0; x < image.width(); ++x) line[x] = 0xff000000u | quint32(x * 7 ^ y * 13);
+    }
+    const QString path = folder.filePath("large.jpg");
+    EXPECT_TRUE(image.save(path, "JPEG", 95));
+    return path;
+  }
+
+  // An index whose one album lists paths, in that order.
+  QString albumOf(const QStringList& paths) {
+    QString keys, entries;
+    for (int key = 0; key < paths.size(); ++key) {
+      keys += QString("<string>%1</string>").arg(key);
+      entries += QString("<key>%1</key><dict><key>ImagePath</key><string>%2</string>"
+                         "<key>ThumbPath</key><string>%2</string></dict>")
+                     .arg(key)
+                     .arg(paths[key]);
+    }
+    const QString path = folder.filePath("AlbumData.xml");
+    QFile index(path);
+    EXPECT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write(("<plist><dict><key>List of Albums</key><array><dict><key>AlbumName</key><string>A</string>"
+                 "<key>KeyList</key><array>" + keys + "</array></dict></array>"
+                 "<key>Master Image List</key><dict>" + entries + "</dict></dict></plist>")
+                    .toUtf8());
+    return path;
+  }
+
+  // The import window on the index at indexPath, showing its first album
+  // with row chosen and ready to open; null (and closed) when it never gets
+  // there.
+  static frmiPhoto* readyToOpen(int row) {
+    frmiPhoto* window = frmiPhoto::instance();
+    window->show();
+    if (loaded(window)) {
+      chooseRow(window->ListBox1, 0);
+      chooseRow(window->ListBox2, row);
+      if (TestSupport::waitUntil([window] { return window->PushButton2->isEnabled(); })) return window;
+    }
+    window->PushButton1_Action();
+    return nullptr;
+  }
+
   static bool loaded(frmiPhoto* window) {
     return TestSupport::waitUntil([window] { return window->GroupBox1->isEnabled(); }, 10000);
   }
@@ -122,10 +180,10 @@ TEST_F(ImportWindow, ListsAlbumsShowsThumbnailsAndOpensTheChosenPicture) {
     chooseRow(window->ListBox1, 0);
     ASSERT_EQ(window->ListBox2->count(), 4);
     EXPECT_EQ(window->myThumbP.size(), 4);
-    // Painting made the visible rows' thumbnails, squeezed to 128 x 128.
+    // Painting asked for the visible rows' thumbnails, squeezed to 128 x 128.
     const ThumbnailCache::Entry* first = window->myThumbP.peek(0);
     ASSERT_NE(first, nullptr);
-    ASSERT_EQ(first->state, ThumbnailCache::State::Made);
+    ASSERT_TRUE(TestSupport::waitUntil([first] { return first->state == ThumbnailCache::State::Made; }));
     EXPECT_EQ(first->thumbnail.size(), QSize(128, 128));
     const int decodes = window->myThumbP.decodes;
     window->ListBox2->viewport()->repaint();
@@ -134,47 +192,109 @@ TEST_F(ImportWindow, ListsAlbumsShowsThumbnailsAndOpensTheChosenPicture) {
     // The relative path and the text file show why and cannot be opened.
     for (int row : {2, 3}) {
       chooseRow(window->ListBox2, row);
+      EXPECT_TRUE(TestSupport::waitUntil([&] { return window->ListBox2->item(row)->text().contains('\n'); }))
+          << row;
       EXPECT_FALSE(window->PushButton2->isEnabled()) << row;
-      EXPECT_TRUE(window->ListBox2->item(row)->text().contains('\n')) << row;
     }
     EXPECT_TRUE(window->ListBox2->item(2)->text().endsWith("is not an absolute path."));
 
+    // Open comes on once the chosen row's thumbnail is there.
     chooseRow(window->ListBox2, 1);
-    ASSERT_TRUE(window->PushButton2->isEnabled());
+    ASSERT_TRUE(TestSupport::waitUntil([window] { return window->PushButton2->isEnabled(); }));
     QTest::mouseClick(window->PushButton2, Qt::LeftButton);
   };
   QAction* item = palette->MainMenu()->item("mnuiPhoto");
   ASSERT_TRUE(item->isVisible());
   item->trigger();
   ASSERT_TRUE(ran);
-  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
   EXPECT_EQ(frmiPhoto::existing(), nullptr);
-  ASSERT_TRUE(palette->OpenedPict);
+  ASSERT_TRUE(TestSupport::waitUntil([this] { return palette->OpenedPict; }));
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
   EXPECT_EQ(palette->OPict.size(), QSize(64, 48));
   EXPECT_EQ(palette->OPict.row(0)[0], qRgb(230, 200, 120));
   EXPECT_NE(Dialog1::existing(), nullptr);
 }
 
-TEST_F(ImportWindow, APictureThatWillNotOpenSaysSoAndTheWindowStays) {
+TEST_F(ImportWindow, APictureThatWillNotOpenIsReportedAndNothingOpens) {
   frmiPhoto::indexPath = library();
   frmiPhoto* window = frmiPhoto::instance();
   window->show();
   ASSERT_TRUE(loaded(window));
   chooseRow(window->ListBox1, 0);
-  // Forced past the disabled Open button: the window checks again.
+  // Forced past the disabled Open button: the window checks again, and a
+  // path that names no file keeps the window and its choice.
   window->ListBox2->setCurrentRow(2);
   window->PushButton2_Action();
   EXPECT_EQ(messages, QStringList({"Error importing from iPhoto."}));
-  window->ListBox2->setCurrentRow(3);
-  window->PushButton2_Action();
-  ASSERT_EQ(messages.size(), 2);
-  EXPECT_EQ(messages[1], "Unable to open picture: notes.jpg");
   EXPECT_EQ(frmiPhoto::existing(), window);
   EXPECT_TRUE(window->isVisible());
-  EXPECT_FALSE(palette->OpenedPict);
-  window->PushButton1_Action();
-  QApplication::processEvents();
+  EXPECT_EQ(window->ListBox2->currentRow(), 2);
+
+  // A file that is no picture: the window closes as for any Open, and the
+  // open reports it once read.
+  window->ListBox2->setCurrentRow(3);
+  window->PushButton2_Action();
   EXPECT_EQ(frmiPhoto::existing(), nullptr);
+  ASSERT_TRUE(TestSupport::waitUntil([this] { return messages.size() == 2; }));
+  EXPECT_EQ(messages[1], "Unable to open picture: notes.jpg");
+  EXPECT_EQ(icons, QList<int>({2, 2}));
+  EXPECT_FALSE(palette->OpenedPict);
+  EXPECT_TRUE(palette->OPict.isNull());
+  EXPECT_EQ(Dialog1::existing(), nullptr);
+  EXPECT_EQ(palette->PBar->value(), 0);
+}
+
+TEST_F(ImportWindow, OpenReturnsAtOnceAndALargePictureBecomesTheDocument) {
+  frmiPhoto::indexPath = albumOf({largePicture()});
+  frmiPhoto* window = readyToOpen(0);
+  ASSERT_NE(window, nullptr);
+  QElapsedTimer clock;
+  clock.start();
+  QTest::mouseClick(window->PushButton2, Qt::LeftButton);
+  EXPECT_LT(clock.elapsed(), 100);
+  EXPECT_EQ(frmiPhoto::existing(), nullptr);
+  EXPECT_EQ(palette->PBar->value(), 1);
+  ASSERT_TRUE(TestSupport::waitUntil([this] { return palette->OpenedPict; }, 30000));
+  EXPECT_EQ(palette->OPict.size(), QSize(5000, 5000));
+  EXPECT_NE(Dialog1::existing(), nullptr);
+  EXPECT_EQ(palette->PBar->value(), 0);
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(ImportWindow, TheLatestOpenWinsWhetherFromTheAlbumOrFromFileOpen) {
+  // Each time the earlier open reads the large picture and is still
+  // decoding when the later one, of the small picture, has finished.
+  const QString large = largePicture();
+  const QString small = picture("small.bmp", {64, 48}, qRgb(230, 200, 120));
+  for (const bool albumFirst : {true, false}) {
+    SCOPED_TRACE(albumFirst ? "the album's Open, then File > Open" : "File > Open, then the album's Open");
+    if (albumFirst) {
+      frmiPhoto::indexPath = albumOf({large});
+      DocumentDialogs::chooseOpenFile = [&] { return small; };
+    } else {
+      frmiPhoto::indexPath = albumOf({small});
+      DocumentDialogs::chooseOpenFile = [&] { return large; };
+    }
+    frmiPhoto* window = readyToOpen(0);
+    ASSERT_NE(window, nullptr);
+    if (albumFirst) {
+      QTest::mouseClick(window->PushButton2, Qt::LeftButton);
+      palette->_mnuOpen_Action();
+    } else {
+      palette->_mnuOpen_Action();
+      QTest::mouseClick(window->PushButton2, Qt::LeftButton);
+    }
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return palette->OpenedPict; }));
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
+    EXPECT_EQ(palette->OPict.size(), QSize(64, 48));
+    EXPECT_EQ(palette->OPict.row(0)[0], qRgb(230, 200, 120));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+
+    Dialog1::savePromptHook = [] { return Dialog1::SaveAnswer::DontSave; };
+    ASSERT_TRUE(Dialog1::existing()->Close());
+    Dialog1::savePromptHook = nullptr;
+  }
 }
 
 TEST_F(ImportWindow, ABrokenIndexIsReportedAndWhatWasReadCanBeBrowsed) {
@@ -231,29 +351,107 @@ TEST_F(ImportWindow, AnIndexNotFoundIsAskedForAndCancellingSaysSo) {
   window->PushButton1_Action();
 }
 
-TEST_F(ImportWindow, ClosingTheWindowDuringTheLoadStopsTheLoader) {
+TEST_F(ImportWindow, ClosingTheWindowDuringTheLoadNeverWaitsForTheLoader) {
+  // A large ordinary index, and two hostile ones: one element with two
+  // million attributes, and one string of 64 MB.
+  QByteArray pictures = "<plist><dict><key>Master Image List</key><dict>";
+  for (int key = 0; key < 200000; ++key)
+    pictures += "<key>" + QByteArray::number(key) +
+                "</key><dict><key>ImagePath</key><string>/a/b.jpg</string><key>ThumbPath</key><string>t</string>"
+                "</dict>";
+  pictures += "</dict></dict></plist>";
+  QByteArray attributes = "<plist><dict><key";
+  for (int i = 0; i < 2000000; ++i) attributes += " a" + QByteArray::number(i) + "=\"\"";
+  attributes += "/></dict></plist>";
+  const QByteArray string = "<plist><dict><key>Notes</key><string>" + QByteArray(64 << 20, 's') +
+                            "</string></dict></plist>";
+
+  for (const QByteArray* text : std::initializer_list<const QByteArray*>{&pictures, &attributes, &string}) {
+    const QString path = folder.filePath("AlbumData.xml");
+    QFile index(path);
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write(*text);
+    index.close();
+    frmiPhoto::indexPath = path;
+    frmiPhoto* window = frmiPhoto::instance();
+    window->show();
+    ASSERT_TRUE(TestSupport::waitUntil([window] { return window->loading(); }, 5000));
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(window->PushButton1, Qt::LeftButton);
+    EXPECT_FALSE(window->loading());
+    EXPECT_LT(clock.elapsed(), 100) << text->size();
+    QApplication::processEvents();
+    EXPECT_EQ(frmiPhoto::existing(), nullptr);
+    // The loader answers its stop flag on its own, soon.
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(500)) << text->size();
+    QApplication::processEvents();
+  }
+  EXPECT_TRUE(plainMessages.isEmpty());
+}
+
+TEST_F(ImportWindow, OnlyTheLatestLoadFillsTheWindow) {
+  const QString slow = folder.filePath("slow.xml");
+  QFile index(slow);
+  ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+  index.write("<plist><dict><key>List of Albums</key><array><dict><key>AlbumName</key><string>Old</string></dict>"
+              "</array><key>Notes</key><string>" +
+              QByteArray(32 << 20, 's') + "</string></dict></plist>");
+  index.close();
+  frmiPhoto::indexPath = slow;
+  frmiPhoto* window = frmiPhoto::instance();
+  ASSERT_TRUE(TestSupport::waitUntil([window] { return window->loading(); }, 5000));
+  frmiPhoto::indexPath = library();
+  window->Timer1_Action();
+  ASSERT_TRUE(loaded(window));
+  QThreadPool::globalInstance()->waitForDone();
+  QApplication::processEvents();
+  ASSERT_EQ(window->ListBox1->count(), 2);
+  EXPECT_EQ(window->ListBox1->item(0)->text(), "Trip");
+  window->PushButton1_Action();
+}
+
+TEST_F(ImportWindow, AHostilePictureNeverHoldsUpTheList) {
+  // A few hundred bytes that claim 16000 x 16000 progressive pixels.
+  QImage small(16, 16, QImage::Format_RGB32);
+  small.fill(Qt::gray);
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setProgressiveScanWrite(true);
+  ASSERT_TRUE(writer.write(small));
+  QByteArray bytes = buffer.data();
+  const qsizetype frame = bytes.indexOf("\xff\xc2");
+  ASSERT_GT(frame, 0);
+  bytes.replace(frame + 5, 4, QByteArray("\x3e\x80\x3e\x80", 4));
+  QFile huge(folder.filePath("huge.jpg"));
+  ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+  huge.write(bytes);
+  huge.close();
   const QString path = folder.filePath("AlbumData.xml");
   QFile index(path);
   ASSERT_TRUE(index.open(QIODevice::WriteOnly));
-  index.write("<plist><dict><key>Master Image List</key><dict>");
-  for (int key = 0; key < 200000; ++key)
-    index.write("<key>" + QByteArray::number(key) +
-                "</key><dict><key>ImagePath</key><string>/a/b.jpg</string><key>ThumbPath</key><string>t</string>"
-                "</dict>");
-  index.write("</dict></dict></plist>");
+  index.write(("<plist><dict><key>List of Albums</key><array><dict><key>AlbumName</key><string>A</string>"
+               "<key>KeyList</key><array><string>1</string></array></dict></array>"
+               "<key>Master Image List</key><dict><key>1</key><dict><key>ImagePath</key><string>" +
+               huge.fileName() + "</string><key>ThumbPath</key><string>t</string></dict></dict></dict></plist>")
+                  .toUtf8());
   index.close();
   frmiPhoto::indexPath = path;
   frmiPhoto* window = frmiPhoto::instance();
   window->show();
-  ASSERT_TRUE(TestSupport::waitUntil([window] { return window->loading(); }, 5000));
+  ASSERT_TRUE(loaded(window));
+  window->ListBox1->setCurrentRow(0);
+  QApplication::processEvents();
   QElapsedTimer clock;
   clock.start();
-  QTest::mouseClick(window->PushButton1, Qt::LeftButton);
-  EXPECT_FALSE(window->loading());
-  EXPECT_LT(clock.elapsed(), 500);
-  QApplication::processEvents();
-  EXPECT_EQ(frmiPhoto::existing(), nullptr);
-  EXPECT_TRUE(plainMessages.isEmpty());
+  window->ListBox2->setCurrentRow(0);
+  window->ListBox2->viewport()->repaint();
+  EXPECT_LT(clock.elapsed(), 100);
+  ASSERT_TRUE(TestSupport::waitUntil([window] { return window->ListBox2->item(0)->text().contains('\n'); }));
+  EXPECT_TRUE(window->ListBox2->item(0)->text().endsWith("(16000 x 16000) is more than the program opens."));
+  EXPECT_FALSE(window->PushButton2->isEnabled());
+  window->PushButton1_Action();
 }
 
 }  // namespace

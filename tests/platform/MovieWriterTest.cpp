@@ -1,19 +1,39 @@
-// The movie writer against an outside reader, FFmpeg's ffprobe: a QuickTime
-// movie of one video track, 15 frames a second, exactly the frames
-// appended, odd sizes padded, colours kept; nothing left behind by a
-// failed start or a cancel.
+// The movie writer against an outside reader, FFmpeg's ffprobe and ffmpeg:
+// a QuickTime movie of one video track, 15 frames a second, exactly the
+// frames appended in their order, odd sizes padded with the last column and
+// row, colours kept, other sizes scaled; nothing left behind by a failed
+// start or a cancel, and nothing said on standard error when all is well.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <algorithm>
+#include <unistd.h>
 
 #include "platform/MovieWriter.h"
 #include "support/MovieProbe.h"
 #include "support/TestSupport.h"
 
 namespace {
+
+// What H.264 or MPEG-4 at the writer's quality loses, as a mean difference
+// per channel; distinct frames differ from each other by far more.
+constexpr double kCodecLoss = 8;
+
+// Frame `index`: green rising to the right, blue rising downwards, a red
+// level of its own and a white square that moves from frame to frame, so
+// that no two frames look alike and a crop shows as another gradient.
+Picture distinctFrame(int index, int width, int height) {
+  const int red = (40 + 67 * index) % 256;
+  const int side = std::max(2, std::min(width, height) / 4);
+  const QRect square(index * 5 % (width - side + 1), index * 3 % (height - side + 1), side, side);
+  return TestSupport::makePicture(width, height, [=](int x, int y) {
+    if (square.contains(x, y)) return qRgb(255, 255, 255);
+    return qRgb(red, x * 255 / std::max(1, width - 1), y * 255 / std::max(1, height - 1));
+  });
+}
 
 // Left half red, right half blue, a grey bar 8 rows high moving down frame
 // by frame.
@@ -35,11 +55,16 @@ TEST(MovieWriter, WritesAQuickTimeMovieOfExactlyTheFramesAppended) {
   };
   int written = 0;
   for (const Case& c : {Case{64, 48, 7, {64, 48}}, Case{33, 21, 16, {34, 22}}}) {
+    SCOPED_TRACE(c.width);
     const QString path = dir.filePath(QString("flag %1.mov").arg(c.width));
     MovieWriter writer;
     ASSERT_TRUE(writer.open(path, c.width, c.height, 15)) << writer.errorString().toStdString();
     EXPECT_FALSE(QFile::exists(path)) << "the movie appears only when finished";
-    for (int i = 0; i < c.frames; ++i) ASSERT_TRUE(writer.appendFrame(frameNumber(i, c.width, c.height)));
+    std::vector<Picture> frames;
+    for (int i = 0; i < c.frames; ++i) {
+      frames.push_back(distinctFrame(i, c.width, c.height));
+      ASSERT_TRUE(writer.appendFrame(frames.back()));
+    }
     EXPECT_EQ(writer.frameCount(), c.frames);
     EXPECT_EQ(writer.frameSize(), c.padded);
     const QString codec = writer.codecName();
@@ -55,6 +80,7 @@ TEST(MovieWriter, WritesAQuickTimeMovieOfExactlyTheFramesAppended) {
     EXPECT_EQ(facts.frameRate, "15/1");
     EXPECT_EQ(facts.frames, c.frames);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), written) << "no temporary file left";
+    MovieProbe::expectFramesAreThoseWritten(path, c.padded, frames, kCodecLoss);
   }
 }
 
@@ -82,18 +108,51 @@ TEST(MovieWriter, FramesKeepTheirColours) {
   }
 }
 
-// A frame of another size (the window was resized) is scaled to the movie's.
+// A frame of another size (the window was resized) is scaled to the
+// movie's, the whole of it: not cropped, not dropped for the last frame.
 TEST(MovieWriter, FrameOfAnotherSizeIsScaledIn) {
   QTemporaryDir dir;
   const QString path = dir.filePath("resized.mov");
   MovieWriter writer;
   ASSERT_TRUE(writer.open(path, 40, 30, 15));
-  ASSERT_TRUE(writer.appendFrame(frameNumber(0, 40, 30)));
-  ASSERT_TRUE(writer.appendFrame(frameNumber(0, 81, 17)));
+  const Picture larger = distinctFrame(1, 81, 47), smaller = distinctFrame(2, 23, 17);
+  ASSERT_TRUE(writer.appendFrame(distinctFrame(0, 40, 30)));
+  ASSERT_TRUE(writer.appendFrame(larger));
+  ASSERT_TRUE(writer.appendFrame(smaller));
   ASSERT_TRUE(writer.finish());
   const MovieProbe::Facts facts = MovieProbe::probe(path);
   EXPECT_EQ(QSize(facts.width, facts.height), QSize(40, 30));
-  EXPECT_EQ(facts.frames, 2);
+  EXPECT_EQ(facts.frames, 3);
+  auto scaled = [](const Picture& picture) {
+    return Picture(picture.image().scaled(40, 30, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  };
+  MovieProbe::expectFramesAreThoseWritten(path, QSize(40, 30), {distinctFrame(0, 40, 30), scaled(larger), scaled(smaller)},
+                                          kCodecLoss);
+}
+
+// The encoder's own chatter (its settings, its statistics) stays off
+// standard error; the writer reports failures through errorString().
+TEST(MovieWriter, SaysNothingOnStandardErrorWhenAllIsWell) {
+  QTemporaryDir dir;
+  QTemporaryFile captured;
+  ASSERT_TRUE(captured.open());
+  fflush(stderr);
+  const int savedError = dup(STDERR_FILENO);
+  ASSERT_GE(savedError, 0);
+  dup2(captured.handle(), STDERR_FILENO);
+  bool written = false;
+  {
+    MovieWriter writer;
+    written = writer.open(dir.filePath("quiet.mov"), 33, 21, 15);
+    for (int i = 0; written && i < 3; ++i) written = writer.appendFrame(distinctFrame(i, 33, 21));
+    written = written && writer.finish();
+  }
+  fflush(stderr);
+  dup2(savedError, STDERR_FILENO);
+  close(savedError);
+  EXPECT_TRUE(written);
+  captured.seek(0);
+  EXPECT_EQ(captured.readAll(), QByteArray());
 }
 
 // Stopped before any frame: a QuickTime file cannot hold a video track
@@ -114,12 +173,12 @@ TEST(MovieWriter, FailedStartOrCancelLeavesNoFile) {
   EXPECT_FALSE(writer.open(dir.filePath("missing folder/flag.mov"), 50, 40, 15));
   EXPECT_FALSE(writer.errorString().isEmpty());
   EXPECT_FALSE(writer.isOpen());
-  EXPECT_FALSE(writer.appendFrame(frameNumber(0, 50, 40)));
+  EXPECT_FALSE(writer.appendFrame(distinctFrame(0, 50, 40)));
   EXPECT_FALSE(writer.open(dir.filePath("zero.mov"), 0, 40, 15));
 
   const QString path = dir.filePath("cancelled.mov");
   ASSERT_TRUE(writer.open(path, 50, 40, 15));
-  ASSERT_TRUE(writer.appendFrame(frameNumber(0, 50, 40)));
+  ASSERT_TRUE(writer.appendFrame(distinctFrame(0, 50, 40)));
   writer.cancel();
   {
     MovieWriter dropped;

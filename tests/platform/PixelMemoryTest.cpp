@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QMap>
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <iterator>
+#include <thread>
+#include <vector>
 
 #include "platform/Picture.h"
 #include "platform/PixelMemory.h"
@@ -10,27 +16,56 @@ namespace {
 
 constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
 
-// What the kernel says of the mapping holding address: whether it may be
-// backed by huge pages ("THPeligible" in /proc/self/smaps).
-int hugePageEligible(const void* address) {
+// What the kernel says of the mapping holding address: its "Name: value"
+// lines in /proc/self/smaps, by name.
+QMap<QByteArray, QByteArray> mappingFields(const void* address) {
+  QMap<QByteArray, QByteArray> fields;
   QFile smaps("/proc/self/smaps");
-  if (!smaps.open(QIODevice::ReadOnly)) return -1;
+  if (!smaps.open(QIODevice::ReadOnly)) return fields;
   const auto where = reinterpret_cast<std::uintptr_t>(address);
   bool inside = false;
   for (const QByteArray& line : smaps.readAll().split('\n')) {
-    // A mapping's first line is "start-end perms ...", its fields "Name: value".
+    // A mapping's first line is "start-end perms ...".
     const QByteArray first = line.left(line.indexOf(' '));
     const int dash = first.indexOf('-');
     bool ok1 = false, ok2 = false;
     const auto start = dash > 0 ? first.left(dash).toULongLong(&ok1, 16) : 0;
     const auto end = dash > 0 ? first.mid(dash + 1).toULongLong(&ok2, 16) : 0;
     if (ok1 && ok2) {
+      if (inside) break;
       inside = where >= start && where < end;
-    } else if (inside && line.startsWith("THPeligible:")) {
-      return line.mid(12).trimmed().toInt();
+    } else if (inside && line.contains(':')) {
+      fields.insert(line.left(line.indexOf(':')), line.mid(line.indexOf(':') + 1).trimmed());
     }
   }
-  return -1;
+  return fields;
+}
+
+// The kernel's setting for 2 MB transparent huge pages: "always", "madvise"
+// or "never" (the word in brackets); empty when it has none.
+QByteArray hugePageSetting() {
+  auto chosen = [](const char* path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return QByteArray();
+    const QByteArray text = file.readAll();
+    const qsizetype open = text.indexOf('['), close = text.indexOf(']');
+    return open >= 0 && close > open ? text.mid(open + 1, close - open - 1) : QByteArray();
+  };
+  const QByteArray ofThisSize = chosen("/sys/kernel/mm/transparent_hugepage/hugepages-2048kB/enabled");
+  if (!ofThisSize.isEmpty() && ofThisSize != "inherit") return ofThisSize;
+  return chosen("/sys/kernel/mm/transparent_hugepage/enabled");
+}
+
+// The buffer asked for huge pages (madvise, the "hg" flag) unless refused;
+// whether the kernel may back it with them is its own setting's call.
+void expectHugePageAdvice(const void* buffer, bool refused) {
+  const QByteArray setting = hugePageSetting();
+  if (setting.isEmpty()) return;  // a kernel without transparent huge pages
+  const QMap<QByteArray, QByteArray> fields = mappingFields(buffer);
+  ASSERT_TRUE(fields.contains("VmFlags")) << "no mapping holds the buffer";
+  EXPECT_EQ(fields["VmFlags"].split(' ').contains("hg"), !refused) << fields["VmFlags"].toStdString();
+  const bool eligible = setting == "always" || (setting == "madvise" && !refused);
+  EXPECT_EQ(fields.value("THPeligible").toInt(), eligible ? 1 : 0) << "huge pages are set to " << setting.toStdString();
 }
 
 class PixelMemoryTest : public testing::Test {
@@ -50,7 +85,7 @@ TEST_F(PixelMemoryTest, LargeBuffersAreAlignedForHugePagesUnlessRefused) {
     EXPECT_EQ(image.bytesPerLine(), 6000);
     image.fill(0xff102030u);  // every byte of it is usable
     EXPECT_EQ(image.pixel(1499, 999), 0xff102030u);
-    EXPECT_EQ(hugePageEligible(image.constBits()), refused ? 0 : 1);
+    expectHugePageAdvice(image.constBits(), refused);
   }
 }
 
@@ -129,4 +164,44 @@ TEST_F(PixelMemoryTest, FreedBuffersAreReusedAndWhatIsKeptIsBounded) {
   }
   EXPECT_LE(PixelMemory::keptBytes(), std::size_t(256) << 20);
   EXPECT_GE(PixelMemory::keptBytes(), std::size_t(48) << 20);
+}
+
+TEST_F(PixelMemoryTest, ThreadsTakingAndFreeingBuffersAtOnceEachGetTheirOwn) {
+  // Sizes on both sides of the large-buffer line and of one another, so
+  // spares are taken, cut and dropped while other threads free theirs. Each
+  // thread marks its buffer's first, middle and last pixels and reads them
+  // back after the others had a chance to run: a buffer handed to two
+  // threads shows another thread's mark.
+  const QSize sizes[] = {{1000, 600}, {800, 700}, {2000, 1500}, {300, 300}, {1200, 1000}};
+  constexpr int kThreads = 8, kRounds = 1500;
+  std::atomic<int> wrong{0}, failed{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; ++round) {
+        const quint32 mark = 0xff000000u | quint32(t << 16 | round);
+        QImage image = PixelMemory::newImage(sizes[(t + round) % std::size(sizes)], QImage::Format_RGB32);
+        PixelMemory::Buffer buffer(PixelMemory::kLargeBuffer + std::size_t(t) * 4096);
+        if (image.isNull() || buffer.isNull()) {
+          ++failed;
+          continue;
+        }
+        auto* pixels = reinterpret_cast<quint32*>(image.bits());
+        const qsizetype last = image.sizeInBytes() / 4 - 1;
+        pixels[0] = pixels[last / 2] = pixels[last] = mark;
+        buffer.data()[0] = buffer.data()[buffer.size() - 1] = char(t);
+        std::this_thread::yield();
+        if (pixels[0] != mark || pixels[last / 2] != mark || pixels[last] != mark) ++wrong;
+        if (buffer.data()[0] != char(t) || buffer.data()[buffer.size() - 1] != char(t)) ++wrong;
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_LE(PixelMemory::keptBytes(), std::size_t(256) << 20);
+  // What is kept is still whole: a buffer of the largest size is usable.
+  QImage after = PixelMemory::newImage(QSize(2000, 1500), QImage::Format_RGB32);
+  ASSERT_FALSE(after.isNull());
+  after.fill(0xff123456u);
+  EXPECT_EQ(after.pixel(1999, 1499), 0xff123456u);
 }

@@ -2,9 +2,13 @@
 // not at all, and a failure says why in the system's words.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -58,6 +62,22 @@ TEST(SaveFile, WritesANewFileAndReplacesAnOldOneKeepingItsMode) {
   EXPECT_EQ(entriesOf(dir.path()), QStringList{"picture.pict"});  // no temporary left
 }
 
+TEST(SaveFile, ANewFileGetsTheModeTheUmaskAllows) {
+  QTemporaryDir dir;
+  const mode_t saved = ::umask(0);
+  for (const auto& [mask, mode] : {std::pair<mode_t, mode_t>{022, 0644}, {077, 0600}, {002, 0664}, {0, 0666}}) {
+    SCOPED_TRACE(testing::Message() << "umask " << std::oct << mask);
+    ::umask(mask);
+    const QString path = dir.filePath(QString("new-%1").arg(mask, 0, 8));
+    QString error;
+    ASSERT_TRUE(saveFile(path, QByteArray("x"), &error)) << error.toStdString();
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode);
+  }
+  ::umask(saved);
+}
+
 TEST(SaveFile, AFullDiskKeepsTheOldFileAndSaysWhy) {
   VOX_FULL_DISK(disk, 64 * 1024);
   const QString path = disk.path("settings.ini");
@@ -99,6 +119,58 @@ TEST(SaveFile, ASymbolicLinkKeepsPointingAtTheNewContent) {
   EXPECT_EQ(contentOf(real), "new");
 }
 
+TEST(SaveFile, ADanglingSymbolicLinkGetsItsTargetMade) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir("pictures"));
+  struct Case {
+    const char* name;
+    QStringList links;  // each link's own target, the first is saved onto
+    QString made;       // the file the save makes
+  };
+  const Case cases[] = {
+      {"relative", {"pictures/a.pict"}, "pictures/a.pict"},
+      {"absolute", {dir.filePath("pictures/b.pict")}, "pictures/b.pict"},
+      {"through a second link", {"second-link", "pictures/c.pict"}, "pictures/c.pict"},
+      {"back out of a folder", {"pictures/../d.pict"}, "d.pict"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const QString link = dir.filePath(QString("link-%1").arg(test.name).replace(' ', '-'));
+    QString from = link;
+    for (const QString& target : test.links) {
+      ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(from).constData()), 0);
+      from = QDir(dir.path()).absoluteFilePath(target);
+    }
+    QString error;
+    ASSERT_TRUE(saveFile(link, QByteArray("new"), &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link is not replaced";
+    EXPECT_EQ(contentOf(dir.filePath(test.made)), "new");
+    EXPECT_EQ(contentOf(link), "new");
+    ASSERT_TRUE(saveFile(link, QByteArray("again"), &error)) << "a live link now";
+    EXPECT_EQ(contentOf(dir.filePath(test.made)), "again");
+  }
+}
+
+TEST(SaveFile, ALinkThatLoopsOrEndsInAMissingFolderIsRefused) {
+  QTemporaryDir dir;
+  const QString missing = dir.filePath("missing.pict");
+  ASSERT_TRUE(QFile::link(dir.filePath("no-folder/x.pict"), missing));
+  const QString loop = dir.filePath("loop.pict");
+  ASSERT_TRUE(QFile::link(dir.filePath("loop-too.pict"), loop));
+  ASSERT_TRUE(QFile::link(loop, dir.filePath("loop-too.pict")));
+  const QStringList before = entriesOf(dir.path());
+
+  QString error;
+  EXPECT_FALSE(saveFile(missing, QByteArray("x"), &error));
+  EXPECT_EQ(error, QString("the folder of the link's target \"%1\" does not exist")
+                       .arg(QDir::toNativeSeparators(dir.filePath("no-folder"))));
+  EXPECT_FALSE(saveFile(loop, QByteArray("x"), &error));
+  EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(ELOOP)));
+  EXPECT_EQ(entriesOf(dir.path()), before);
+  EXPECT_TRUE(QFileInfo(missing).isSymLink());
+  EXPECT_TRUE(QFileInfo(loop).isSymLink());
+}
+
 TEST(SaveFile, FailuresBeforeAndDuringWritingLeaveNothingBehind) {
   QTemporaryDir dir;
   QString error;
@@ -137,4 +209,37 @@ TEST(SaveFile, WritersMaySeekBackOrWriteTheTemporaryFileByName) {
   ASSERT_TRUE(file.commit()) << file.errorString().toStdString();
   EXPECT_EQ(contentOf(named), "written by name");
   EXPECT_EQ(entriesOf(dir.path()), (QStringList{"movie.mov", "patched.bin"}));
+}
+
+TEST(SaveFile, WritersThatSeekToTheEndFindItWhereTheirBytesEnd) {
+  QTemporaryDir dir;
+  SaveFile file(dir.filePath("appended.bin"));
+  ASSERT_TRUE(file.open());
+  QIODevice& out = *file.device();
+  ASSERT_EQ(out.write("0123456789"), 10);  // still in the routine's buffer
+  EXPECT_EQ(out.size(), 10);
+  ASSERT_TRUE(out.seek(2));
+  ASSERT_EQ(out.write("ab"), 2);
+  EXPECT_EQ(out.size(), 10);
+  ASSERT_TRUE(out.seek(out.size()));
+  ASSERT_EQ(out.write("end"), 3);
+  EXPECT_EQ(out.size(), 13);
+  ASSERT_TRUE(file.commit()) << file.errorString().toStdString();
+  EXPECT_EQ(contentOf(dir.filePath("appended.bin")), "01ab456789end");
+
+  // Qt's TIFF writer seeks to the end to add each directory.
+  if (!QImageWriter::supportedImageFormats().contains("tiff")) GTEST_SKIP() << "no TIFF writer";
+  QImage picture(300, 200, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x, y, x ^ y));
+  QBuffer inMemory;
+  inMemory.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(QImageWriter(&inMemory, "tiff").write(picture));
+  const QString path = dir.filePath("export.tif");
+  QString error;
+  ASSERT_TRUE(saveFile(path, [&](QIODevice& device) { return QImageWriter(&device, "tiff").write(picture); }, &error))
+      << error.toStdString();
+  EXPECT_EQ(QFileInfo(path).size(), 180204);  // 300 x 200 x 3 bytes and the headers
+  EXPECT_EQ(contentOf(path), inMemory.data());
+  EXPECT_EQ(QImageReader(path).read().convertToFormat(QImage::Format_RGB32), picture);
 }

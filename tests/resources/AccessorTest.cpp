@@ -86,6 +86,16 @@ TEST(Resources, MissingResourcesFollowTheirKindsRules) {
   EXPECT_EQ(file.cursorReads, 2);
 }
 
+TEST(Resources, WhatAStandInGaveIsDroppedWhenItEnds) {
+  {
+    QTemporaryDir emptyFolder;
+    CountingFile file(emptyFolder.path());
+    ResourceFileStandIn standIn(&file);
+    EXPECT_EQ(Resources::ball2(), QString());
+  }
+  EXPECT_EQ(Resources::ball2().toLatin1(), readSourceFile(QStringLiteral("templates/ball2.3dmf")));
+}
+
 TEST(Resources, CursorsAreReadAnewEachTime) {
   CountingFile file(QStringLiteral(":/voxtrope"));
   ASSERT_NE(ResourceFile::application(), nullptr);  // registers the built-in data

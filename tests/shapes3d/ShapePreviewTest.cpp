@@ -93,12 +93,13 @@ TEST_F(ShapePreviewTest, TextureIsTheBoxAtTheScrolledPlace) {
   picture->ResetScrollBars();
   picture->ScrollBar1->setValue(50);
   picture->ScrollBar2->setValue(20);
-  picture->StartX = 3;
-  picture->StartY = 4;
-  picture->oldx = 39;
-  picture->oldy = 22;
-  picture->xwidth = 36;
-  picture->yheight = 18;
+  // The box of a 37 x 19 rectangle with its corner at (3, 4).
+  picture->StartX = picture->MinX = 3;
+  picture->StartY = picture->MinY = 4;
+  picture->oldx = picture->MaxX = 40;
+  picture->oldy = picture->MaxY = 23;
+  picture->xwidth = 37;
+  picture->yheight = 19;
   palette->RadioIndex = 6;
   palette->Do3DCube();
   ASSERT_NE(frm3DShape::existing(), nullptr);

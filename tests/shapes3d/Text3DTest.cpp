@@ -70,6 +70,33 @@ protected:
     return QPoint(-1, -1);
   }
 
+  // Apply renders the row at the box's full size: the document shows the
+  // letters where the preview showed them, only finer. The document is
+  // sampled at the middle of each preview pixel; letter pixels are those
+  // not of the background's colour.
+  static void expectLettersAsPreviewed(const Picture& preview, const Picture& applied, QRgb background) {
+    const double scaleX = double(applied.Width()) / preview.Width();
+    const double scaleY = double(applied.Height()) / preview.Height();
+    const auto isLetter = [background](QRgb p) { return (p & 0xffffff) != (background & 0xffffff); };
+    int letters = 0, mismatched = 0, inBoth = 0;
+    qint64 colourDifference = 0;
+    for (int y = 0; y < preview.Height(); ++y)
+      for (int x = 0; x < preview.Width(); ++x) {
+        const QRgb shown = preview.row(y)[x];
+        const QRgb put = applied.row(int((y + 0.5) * scaleY))[int((x + 0.5) * scaleX)];
+        letters += isLetter(shown);
+        mismatched += isLetter(shown) != isLetter(put);
+        if (isLetter(shown) && isLetter(put)) {
+          ++inBoth;
+          colourDifference += std::abs(qRed(shown) - qRed(put)) + std::abs(qGreen(shown) - qGreen(put)) +
+                              std::abs(qBlue(shown) - qBlue(put));
+        }
+      }
+    EXPECT_GT(letters, 100);
+    EXPECT_LE(mismatched, letters / 10) << "of " << letters << " letter pixels";
+    EXPECT_LE(colourDifference / std::max(inBoth, 1), 24) << "mean difference of the three channels";
+  }
+
   static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
   QTemporaryDir folder;
@@ -144,12 +171,14 @@ TEST_F(Text3D, TypingChangesTheLettersAndApplyPutsThemIntoThePictureWithUndo) {
   palette->Slider14->setValue(50);
   EXPECT_FLOAT_EQ(window->mLetters[1]->Position.X - window->mLetters[0]->Position.X, 80);
 
+  const Picture preview = window->view->frame().copy();
   palette->PushButton23->click();
   settle();
   EXPECT_EQ(frm3DText::existing(), nullptr);
   EXPECT_FALSE(Module1::IsIn3DMode);
   ASSERT_EQ(palette->OPict.size(), QSize(800, 200));
   EXPECT_GT(letterPixels(palette->OPict, kBackground), 3 * shown) << "rendered at the box's full size";
+  expectLettersAsPreviewed(preview, palette->OPict, kBackground);
   Dialog1* picture = Dialog1::existing();
   EXPECT_TRUE(picture->isVisible());
   EXPECT_TRUE(picture->Modified());
@@ -172,13 +201,17 @@ TEST_F(Text3D, WhiteAndBlackLettersBothSurviveApply) {
     SCOPED_TRACE(colour);
     palette->Rectangle10->setFillColor(QColor(colour));
     palette->EditField5->setText("MW");
-    ASSERT_NE(convert(400, 200), nullptr);
+    frm3DText* window = convert(400, 200);
+    ASSERT_NE(window, nullptr);
+    // Turned and moved, so that Apply must follow the row, not its start.
+    QTest::keyClick(window, Qt::Key_Z);
+    QTest::keyClick(window, Qt::Key_Right);
+    QTest::keyClick(window, Qt::Key_Down);
+    const Picture preview = window->view->frame().copy();
     palette->PushButton23->click();
     settle();
-    int coloured = 0;
-    for (int y = 0; y < palette->OPict.Height(); ++y)
-      for (int x = 0; x < palette->OPict.Width(); ++x) coloured += palette->OPict.row(y)[x] != (kBackground | 0xff000000u);
-    EXPECT_GT(coloured, 300);
+    ASSERT_EQ(palette->OPict.size(), QSize(400, 200));
+    expectLettersAsPreviewed(preview, palette->OPict, kBackground);
   }
 }
 
@@ -241,6 +274,38 @@ TEST_F(Text3D, KeysMoveTurnAndSizeTheRowWhichKeepsItsPlaceAcrossRebuilds) {
   EXPECT_TRUE(Module1::IsIn3DMode);
 }
 
+TEST_F(Text3D, TheCaptionFieldKeepsTheMovementKeysForTyping) {
+  palette->EditField5->setText("");
+  frm3DText* window = convert();
+  ASSERT_NE(window, nullptr);
+  palette->activateWindow();
+  palette->EditField5->setFocus();
+  const Vector3D place = window->mGroup->Position;
+  const Quaternion turn = window->mGroup->Orientation;
+  const double scale = window->myScale;
+
+  QTest::keyClicks(palette->EditField5, "SWAQZX,.<>swaqzx");
+  EXPECT_EQ(palette->EditField5->text(), QString("SWAQZX,.<>swaqzx"));
+  EXPECT_EQ(window->mLetters.size(), 12u) << "every letter typed rebuilt the row";
+  QTest::keyClick(palette->EditField5, Qt::Key_Left);
+  QTest::keyClick(palette->EditField5, Qt::Key_Left);
+  QTest::keyClick(palette->EditField5, Qt::Key_Right);
+  EXPECT_EQ(palette->EditField5->cursorPosition(), 15);
+  QTest::keyClick(palette->EditField5, Qt::Key_Backspace);
+  EXPECT_EQ(palette->EditField5->text(), QString("SWAQZX,.<>swaqx"));
+  EXPECT_EQ(window->mLetters.size(), 11u);
+
+  // None of it moved, turned or sized the row.
+  EXPECT_EQ(window->mGroup->Position, place);
+  EXPECT_EQ(window->mGroup->Orientation.W, turn.W);
+  EXPECT_EQ(window->mGroup->Orientation.Y, turn.Y);
+  EXPECT_EQ(window->myScale, scale);
+
+  palette->PushButton1->click();
+  settle();
+  EXPECT_EQ(frm3DText::existing(), nullptr);
+}
+
 TEST_F(Text3D, DraggingALetterMovesTheRowByThePointersMove) {
   palette->EditField5->setText("WWW");
   frm3DText* window = convert(400, 400);
@@ -270,12 +335,13 @@ TEST_F(Text3D, ApplyWithNoCaptionCropsToTheBoxAndUndoHoldsTheWholePicture) {
   palette->CreateThisPicture(TestSupport::makePicture(120, 90, [](int x, int y) { return qRgb(x, y, 7); }));
   original = palette->OPict.copy();
   Dialog1* picture = Dialog1::existing();
-  picture->StartX = 10;
-  picture->StartY = 20;
-  picture->oldx = 59;
-  picture->oldy = 49;
-  picture->xwidth = 49;
-  picture->yheight = 29;
+  // The box of a 50 x 30 rectangle with its corner at (10, 20).
+  picture->StartX = picture->MinX = 10;
+  picture->StartY = picture->MinY = 20;
+  picture->oldx = picture->MaxX = 60;
+  picture->oldy = picture->MaxY = 50;
+  picture->xwidth = 50;
+  picture->yheight = 30;
   palette->CanApply = true;
   palette->didDrag = true;
   palette->Timer1_Action();

@@ -3,6 +3,7 @@
 // letter stands, the view distance, the window's size from the selection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/Resources.h"
@@ -14,6 +15,29 @@ using namespace TextLetters;
 namespace {
 
 Models fontModels() { return CutModels(Resources::Font1().toLatin1()); }
+
+// An "L" as a camera on +Z looking along -Z sees it (+X to the right, +Y
+// up): the stem on the left reaching the top, the foot along the bottom
+// reaching the right. A letter upside down puts the foot at the top; a
+// mirrored one puts the stem on the right.
+void expectUprightL(const Object3D& letter) {
+  const Shape3D* shape = letter.currentShape();
+  ASSERT_NE(shape, nullptr);
+  const Placement placement = Placement::of(letter);
+  std::vector<Vector3D> points;
+  for (const TrimeshRef& mesh : shape->meshes)
+    for (const Vector3D& vertex : mesh->VertexPositions) points.push_back(placement.apply(vertex));
+  ASSERT_FALSE(points.empty());
+  const Bounds3D bounds = letter.ComputeBounds(0);
+  const double width = bounds.Max.X - bounds.Min.X, height = bounds.Max.Y - bounds.Min.Y;
+  double topRight = bounds.Min.X, bottomRight = bounds.Min.X;
+  for (const Vector3D& point : points) {
+    if (point.Y > bounds.Min.Y + 0.75 * height) topRight = std::max(topRight, double(point.X));
+    if (point.Y < bounds.Min.Y + 0.25 * height) bottomRight = std::max(bottomRight, double(point.X));
+  }
+  EXPECT_LT(topRight, bounds.Min.X + 0.5 * width) << "the stem stands on the left up to the top";
+  EXPECT_GT(bottomRight, bounds.Min.X + 0.9 * width) << "the foot runs to the right along the bottom";
+}
 
 }  // namespace
 
@@ -127,13 +151,13 @@ TEST(TextLetters, CaptionGivesLettersAlongTheRow) {
   EXPECT_GT(bounds.Max.Y - bounds.Min.Y, 2 * (bounds.Max.Z - bounds.Min.Z));
   EXPECT_GT(bounds.Max.Y - bounds.Min.Y, 10);
   EXPECT_LT(bounds.Max.Y - bounds.Min.Y, 40);
+  expectUprightL(*pair[0]);
 }
 
 TEST(TextLetters, SmallestLettersKeepTheirOwnAdvance) {
   EXPECT_DOUBLE_EQ(AdvanceFactor(1, kOpeningScale), 1);
   EXPECT_DOUBLE_EQ(AdvanceFactor(3, kOpeningScale + 2 * kScaleStep), 3);
   EXPECT_NEAR(AdvanceFactor(0, kMinimumScale), 1.0 / 3, 1e-9);
-  EXPECT_GT(kMinimumScale, 0);
 
   LetterMaker maker;
   maker.setModels(fontModels());
@@ -141,4 +165,13 @@ TEST(TextLetters, SmallestLettersKeepTheirOwnAdvance) {
   ASSERT_EQ(letters.size(), 2u);
   EXPECT_NEAR(letters[1]->Position.X - letters[0]->Position.X, 40.0 / 3, 1e-4);
   EXPECT_NEAR(letters[0]->Scale(), kMinimumScale, 1e-9);
+
+  // The smallest letter is the opening one shrunk, neither gone nor turned
+  // inside out.
+  const Object3DRef smallest = maker.Letters("L", 100, kMinimumScale, 0).at(0);
+  const Object3DRef opening = maker.Letters("L", 100, kOpeningScale, 1).at(0);
+  EXPECT_GT(smallest->signedScale(), 0);
+  const Bounds3D small = smallest->ComputeBounds(0), large = opening->ComputeBounds(0);
+  EXPECT_NEAR(small.Max.Y - small.Min.Y, (large.Max.Y - large.Min.Y) * kMinimumScale / kOpeningScale, 1e-3);
+  expectUprightL(*smallest);
 }

@@ -4,9 +4,14 @@
 // Cancel stops the batch.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QImage>
 #include <QProcess>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -19,6 +24,7 @@
 #include "picture/Dialog1.h"
 #include "platform/PictureFiles.h"
 #include "stereo/FolderBatch.h"
+#include "support/FullDisk.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -111,7 +117,8 @@ TEST_F(FolderBatchTest, EachFrameBecomesTheAnaglyphWithItsSuccessorInItsOwnForma
   frame("f3.bmp", 3);
   ASSERT_TRUE(runBatch());
 
-  EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+  // Even with nothing skipped the batch says what it did.
+  EXPECT_EQ(messages, QStringList{"The folder batch wrote 4 pictures."});
   EXPECT_EQ(colourIn(folder.filePath("f1.bmp")), anaglyph(1, 2));
   EXPECT_EQ(colourIn(folder.filePath("f2.pict")), anaglyph(2, 3));
   EXPECT_EQ(colourIn(folder.filePath("f3.bmp")), anaglyph(3, 4));
@@ -169,4 +176,108 @@ TEST_F(FolderBatchTest, CancelStopsTheBatchAndKeepsWhatWasWritten) {
   EXPECT_EQ(colourIn(folder.filePath("f1.bmp")), anaglyph(1, 2));
   EXPECT_EQ(bytesOf(folder.filePath("f2.bmp")), secondBefore);
   EXPECT_EQ(messages, QStringList{"The folder batch wrote 1 picture. The batch was stopped."});
+}
+
+namespace {
+
+// The middle pixel of a JPEG result is `expected` within JPEG's loss.
+void expectJpegOf(const QString& path, QRgb expected) {
+  SCOPED_TRACE(path.toStdString());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.read(3) == "\xff\xd8\xff");
+  QString error;
+  const Picture result = PictureFiles::open(path, &error);
+  ASSERT_FALSE(result.isNull()) << error.toStdString();
+  const QRgb middle = result.row(result.Height() / 2)[result.Width() / 2];
+  EXPECT_NEAR(qRed(middle), qRed(expected), 6);
+  EXPECT_NEAR(qGreen(middle), qGreen(expected), 6);
+  EXPECT_NEAR(qBlue(middle), qBlue(expected), 6);
+}
+
+}  // namespace
+
+// JPEG frames: each result is a JPEG again, under the frame's own name,
+// with nothing written beside it.
+TEST_F(FolderBatchTest, JpegFrameResultIsWrittenAsJpeg) {
+  for (int k = 1; k <= 3; ++k) frame(QString("f%1.jpg").arg(k), k, {16, 16});
+  chosen = folder.filePath("f2.jpg");
+  palette->PushButton31_Action();
+  ASSERT_TRUE(TestSupport::waitUntil([] { return FolderBatch::running() == nullptr; }, 20000));
+
+  EXPECT_EQ(messages, QStringList{"The folder batch wrote 2 pictures."});
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"f1.jpg", "f2.jpg", "f3.jpg"}));
+  expectJpegOf(folder.filePath("f1.jpg"), anaglyph(1, 2));
+  expectJpegOf(folder.filePath("f2.jpg"), anaglyph(2, 3));
+}
+
+// A result that cannot be written stops the batch there: the user is told
+// how far it got and why, the frame keeps its old content, later frames
+// are left alone and no temporary file stays behind.
+TEST_F(FolderBatchTest, FailedWriteStopsTheBatch) {
+  VOX_FULL_DISK(disk, 256 * 1024);
+  // f3 is noise in green and blue, so the second result (red of f2, green
+  // and blue of f3) needs far more room than the first (one colour).
+  const QSize size(160, 160);
+  for (int k = 1; k <= 4; ++k) {
+    Picture picture(size.width(), size.height());
+    picture.fill(colourOf(k));
+    if (k == 3)
+      for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+          const quint32 noise = quint32(x * 7919 + y * 104729) * 2654435761u;
+          picture.row(y)[x] = qRgb(qRed(colourOf(3)), (noise >> 8) & 0xff, (noise >> 16) & 0xff);
+        }
+    ASSERT_TRUE(picture.image().save(disk.path(QString("f%1.jpg").arg(k))));
+  }
+  const QByteArray secondBefore = bytesOf(disk.path("f2.jpg")), thirdBefore = bytesOf(disk.path("f3.jpg"));
+  // Room for the first result only.
+  QFile spare(disk.path("spare"));
+  ASSERT_TRUE(spare.open(QIODevice::WriteOnly));
+  spare.write(QByteArray(4096, 's'));
+  spare.close();
+  disk.fill();
+  ASSERT_TRUE(QFile::remove(disk.path("spare")));
+
+  chosen = disk.path("f1.jpg");
+  palette->PushButton31_Action();
+  ASSERT_TRUE(TestSupport::waitUntil([] { return FolderBatch::running() == nullptr; }, 20000));
+
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].startsWith("The folder batch wrote 1 picture. Unable to save picture: f2.jpg ("))
+      << messages[0].toStdString();
+  expectJpegOf(disk.path("f1.jpg"), anaglyph(1, 2));
+  EXPECT_EQ(bytesOf(disk.path("f2.jpg")), secondBefore);
+  EXPECT_EQ(bytesOf(disk.path("f3.jpg")), thirdBefore);
+  EXPECT_EQ(QDir(disk.path("")).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{"f1.jpg", "f2.jpg", "f3.jpg", "f4.jpg", "filler"}));
+}
+
+// The "Folder" button sits in the title row of its group: right of the
+// title, clear of the frame below, in line with the group's other buttons
+// and in their font.
+TEST_F(FolderBatchTest, FolderButtonSitsInItsGroupsTitleRowInItsNeighboursFont) {
+  QGroupBox* group = palette->GroupBox6;
+  QPushButton* folderButton = palette->PushButton31;
+  const QRect button = folderButton->geometry();
+  EXPECT_EQ(folderButton->parentWidget(), group);
+  EXPECT_TRUE(group->rect().contains(button));
+  // The frame's top line runs where the group's contents begin.
+  EXPECT_LT(button.bottom(), group->contentsRect().top());
+  QStyleOptionGroupBox option;
+  option.initFrom(group);
+  option.text = group->title();
+  option.subControls = QStyle::SC_GroupBoxLabel;
+  const QRect title = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+  EXPECT_GT(button.left(), title.right());
+  EXPECT_EQ(button.right(), palette->PushButton5->geometry().right());
+  for (QWidget* neighbour : std::initializer_list<QWidget*>{palette->PushButton5, palette->PushButton6, palette->CheckBox8,
+                                                            palette->Rectangle4, palette->StaticText13})
+    EXPECT_FALSE(button.intersects(neighbour->geometry())) << neighbour->objectName().toStdString();
+
+  EXPECT_EQ(folderButton->font(), palette->PushButton5->font());
+  EXPECT_EQ(folderButton->font().pixelSize(), palette->PushButton6->font().pixelSize());
+  const QFontMetrics metrics(folderButton->font());
+  EXPECT_LE(metrics.height(), button.height());
+  EXPECT_LT(metrics.horizontalAdvance(folderButton->text()), button.width());
 }

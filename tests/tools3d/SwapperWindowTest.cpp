@@ -93,6 +93,21 @@ TEST_F(SwapperTest, TextureSwapperOpensListsAndNamesTheFile) {
   EXPECT_GT(window->view->frame().Width(), 0);
 }
 
+TEST_F(SwapperTest, ATextureOfAnUnsupportedPixelSizeIsNamedAndTheOthersListed) {
+  const QByteArray eightBit = "PixmapTexture (\r8 1 16 8 RGB16 BigEndian BigEndian\r0x0000000000000000\r)";
+  ASSERT_TRUE(writeFile(modelPath, model({cubeBody(rgb32Texture(filled(8, 8, 0xff0000))), cubeBody(eightBit),
+                                          cubeBody(TextureText::PackTexture(filled(16, 8, 0x0000ff), 16, -1))})));
+  frmTextureSwap* window = openTextures();
+  EXPECT_TRUE(window->didOpen);
+  EXPECT_EQ(messages, QStringList{"Unsupported texture format."});
+  EXPECT_EQ(window->view->Objects()->Count(), 1);
+  ASSERT_EQ(window->ListBox1->count(), 2);
+  ASSERT_EQ(window->mTextures.size(), 2);
+  EXPECT_EQ(window->mTextures[0].size(), QSize(8, 8));
+  EXPECT_EQ(window->mTextures[1].size(), QSize(16, 8));
+  EXPECT_EQ(window->mChunks, (QList<int>{0, 2})) << "each row still names its own chunk";
+}
+
 TEST_F(SwapperTest, PasteWithTransparencyRewritesOnlyThatTextureAndKeepsThePlacement) {
   frmTextureSwap* window = openTextures();
   const QByteArray before = window->m3DMF;

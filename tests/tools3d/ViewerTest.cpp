@@ -8,12 +8,14 @@
 #include "ToolsTestSupport.h"
 #include "app/Module1.h"
 #include "app/iniClass.h"
+#include "model3d/Movement3D.h"
 #include "palette/MenuBar.h"
 #include "palette/Window1.h"
 #include "picture/Dialog1.h"
 #include "platform/KeyState.h"
 #include "platform/PictureFiles.h"
 #include "shapes3d/frm3DShape.h"
+#include "tools3d/ViewerKeys.h"
 #include "tools3d/tdViewer.h"
 
 using namespace ToolsTest;
@@ -136,9 +138,42 @@ TEST_F(ViewerTest, HeldKeysMoveAndTurnTheModelOnlyWhileTheViewerIsActive) {
   viewer->Timer1_Action();
   EXPECT_FLOAT_EQ(viewer->ob->signedScale(), 1.01f);
   KeyState::releaseAll();
+  // Held long enough, "," shrinks the model to the floor and no further; the
+  // ticks are driven without drawing the view.
   KeyState::setHeld(Qt::Key_Comma, true);
-  for (int tick = 0; tick < 200; ++tick) viewer->Timer1_Action();
-  EXPECT_GT(viewer->ob->signedScale(), 0.0f);
+  for (int tick = 0; tick < 200; ++tick) ViewerKeys::ApplyHeldKeys(*viewer->ob, false);
+  EXPECT_FLOAT_EQ(viewer->ob->signedScale(), float(Movement3D::kMinimumScale));
+}
+
+// "," and "<" are one physical key, as are "." and ">": Shift may change
+// between the press and the release, and the release must still stop it.
+TEST_F(ViewerTest, ReleasingASizeKeyUnderEitherSignStopsIt) {
+  tdViewer* viewer = open();
+  const struct {
+    Qt::Key pressed;
+    Qt::KeyboardModifiers pressedWith;
+    Qt::Key released;
+    Qt::KeyboardModifiers releasedWith;
+  } cases[] = {
+      {Qt::Key_Comma, Qt::NoModifier, Qt::Key_Less, Qt::ShiftModifier},
+      {Qt::Key_Less, Qt::ShiftModifier, Qt::Key_Comma, Qt::NoModifier},
+      {Qt::Key_Period, Qt::NoModifier, Qt::Key_Greater, Qt::ShiftModifier},
+      {Qt::Key_Greater, Qt::ShiftModifier, Qt::Key_Period, Qt::NoModifier},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QKeySequence(c.pressed).toString().toStdString() + " released as " +
+                 QKeySequence(c.released).toString().toStdString());
+    QTest::keyPress(viewer, c.pressed, c.pressedWith);
+    const float before = viewer->ob->signedScale();
+    viewer->Timer1_Action();
+    const float held = viewer->ob->signedScale();
+    EXPECT_NE(held, before) << "the pressed key sizes the model";
+    QTest::keyRelease(viewer, c.released, c.releasedWith);
+    for (int tick = 0; tick < 3; ++tick) viewer->Timer1_Action();
+    EXPECT_EQ(viewer->ob->signedScale(), held) << "the size goes on changing after the release";
+    EXPECT_FALSE(KeyState::isHeld(c.pressed));
+    EXPECT_FALSE(KeyState::isHeld(c.released));
+  }
 }
 
 TEST_F(ViewerTest, SwayAndLogoBoxFollowTheirTimersAndAutoRotate) {

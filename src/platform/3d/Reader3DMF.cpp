@@ -413,9 +413,9 @@ private:
       while (!atClose()) {
         const std::string_view child = objectName();
         expectOpen();
-        if (first == "TextureShader" && child == "PixmapTexture")
-          set.texture = readPixmapTexture();
-        else if (first == "AttributeSet" && readAttribute(child, set, depth + 1)) {
+        if (first == "TextureShader" && child == "PixmapTexture") {
+          if (std::optional<Picture> texture = readPixmapTexture()) set.texture = std::move(texture);
+        } else if (first == "AttributeSet" && readAttribute(child, set, depth + 1)) {
         } else
           skipRest();
       }
@@ -776,7 +776,10 @@ private:
     return bytes;
   }
 
-  Picture readPixmapTexture() {
+  // Null for a pixel format the layer does not decode: the object is passed
+  // over and its material goes untextured, so the rest of the model (and
+  // the swapper's list of its other textures) still opens.
+  std::optional<Picture> readPixmapTexture() {
     const quint32 width = unsignedNumber("PixmapTexture"), height = unsignedNumber("PixmapTexture");
     const quint32 rowBytes = unsignedNumber("PixmapTexture"), pixelSize = unsignedNumber("PixmapTexture");
     const std::string_view type = enumWord("PixmapTexture");
@@ -791,8 +794,10 @@ private:
       bytesPerPixel = 2;
     else if (type == "RGB24" && pixelSize == 24)
       bytesPerPixel = 3;
-    else
-      fail(QStringLiteral("Unsupported texture format."));
+    else {
+      skipRest();
+      return std::nullopt;
+    }
     // Rows may be padded, but not by more than any writer aligns them.
     if (quint64(rowBytes) < quint64(width) * quint64(bytesPerPixel) ||
         quint64(rowBytes) > quint64(width) * quint64(bytesPerPixel) + 64)

@@ -1,6 +1,7 @@
 #include "platform/widgets/WindowPlacement.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -50,6 +51,13 @@ QPoint frameTopLeft(int contentLeft, const QRect& frame, const QMargins& margins
 }
 
 void placeByContentLeft(QWidget* window, int contentLeft) {
+  // A size just given to a window with a fixed-size layout (a palette
+  // narrowed as it opens) reaches the window only when the layout runs,
+  // later in the event loop; the frame must be kept on the screen at the
+  // size it is about to have. A desktop that reports the frame at once
+  // (no window manager) would otherwise push a window still at its old,
+  // wider size against the screen's left edge.
+  if (QLayout* layout = window->layout()) layout->activate();
   const QRect content = window->geometry();
   // Before the frame is known Qt places the content itself.
   window->setGeometry(QRect(QPoint(contentLeft, content.top()), content.size()));

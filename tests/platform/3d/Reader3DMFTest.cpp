@@ -144,6 +144,25 @@ TEST(Reader3DMF, ReadsTextureFormats) {
   }
 }
 
+// A swapper must still list a model's other textures: a pixel format this
+// layer does not decode costs only its own texture.
+TEST(Reader3DMF, ATextureOfAnUnsupportedFormatLeavesOnlyItsMeshUntextured) {
+  for (const char* format : {"1 1 2 16 YUV16 BigEndian BigEndian 0x0000", "8 1 16 8 RGB16 BigEndian BigEndian 0x0000",
+                             "1 1 4 32 RGB16 BigEndian BigEndian 0x00FF0000 ( 0x00 )"}) {
+    const QByteArray text = QByteArray("Container ( TextureShader ( ) PixmapTexture ( ") + format +
+                            " ) ) Triangle ( 0 0 0 1 0 0 0 1 0 )\r"
+                            "Container ( TextureShader ( ) PixmapTexture ( 1 1 4 32 RGB32 BigEndian BigEndian "
+                            "0x00FF0000 ) ) Triangle ( 0 0 0 1 0 0 0 1 0 )";
+    const Read3DMFResult result = read(text);
+    ASSERT_TRUE(result.shape) << format << ": " << result.error.toStdString();
+    EXPECT_TRUE(result.error.isEmpty()) << format;
+    ASSERT_EQ(result.shape->meshes.size(), 2u) << format;
+    EXPECT_TRUE(result.shape->meshes[0]->Material.Texture.isNull()) << format;
+    ASSERT_FALSE(result.shape->meshes[1]->Material.Texture.isNull()) << format;
+    EXPECT_EQ(result.shape->meshes[1]->Material.Texture.row(0)[0], 0xffff0000u) << format;
+  }
+}
+
 TEST(Reader3DMF, BrokenTextsAddNothingAndSayWhy) {
   const char* cases[] = {
       "TriMesh ( 1 0 0 0 3 0 0 1 2 0 0 0 1 0 0",                      // truncated
@@ -161,7 +180,7 @@ TEST(Reader3DMF, BrokenTextsAddNothingAndSayWhy) {
       "Container ( TextureShader ( ) PixmapTexture ( 1 1 4 32 RGB32 BigEndian BigEndian 0x00FF000 ) )",
       "Container ( TextureShader ( ) PixmapTexture ( 100000 100000 400000 32 RGB32 BigEndian BigEndian 0x00 ) )",
       "Container ( TextureShader ( ) PixmapTexture ( 1 1 4000000000 32 RGB32 BigEndian BigEndian 0x00000000 ) )",
-      "Container ( TextureShader ( ) PixmapTexture ( 1 1 2 16 YUV16 BigEndian BigEndian 0x0000 ) )",
+      "Container ( TextureShader ( ) PixmapTexture ( 1 1 2 16 YUV16 BigEndian BigEndian 0x0000",  // no ")"
       "Triangle ( 0 0 0 1 0 zero 0 1 0 )",
       "Rotate ( W 1.0 ) Triangle ( 0 0 0 1 0 0 0 1 0 )",
       "Container ( Triangle ( 0 0 0 1 0 0 0 1 0 ) Container ( VertexAttributeSetList ( 4 Exclude 0 ) ) )",
