@@ -23,6 +23,7 @@
 #include "iphoto/frmiPhoto.h"
 #include "palette/Window1.h"
 #include "picture/Dialog1.h"
+#include "picture/DocumentPlace.h"
 #include "picture/Window1Hooks.h"
 #include "platform/Desktop.h"
 #include "platform/KeyState.h"
@@ -83,6 +84,7 @@ void resetShared() {
   Module1::pie = 0.0;
   Module1::gTransparencyValue = 0;
   Window1::programFolder.clear();
+  DocumentPlace::forgetFolder();
   KeyState::releaseAll();
 }
 
