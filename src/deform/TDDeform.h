@@ -64,8 +64,8 @@ public:
   void Close();
 
   // Tests: when set, the DXF export takes its file from here (proposed
-  // name in; empty: cancelled) instead of the save dialog.
-  static inline std::function<QString(const QString& proposedName)> chooseDxfFile;
+  // path in; empty: cancelled) instead of the save dialog.
+  static inline std::function<QString(const QString& proposedPath)> chooseDxfFile;
 
 protected:
   TDDeform();

@@ -7,15 +7,19 @@
 #include "app/Resources.h"
 #include "deform/DxfExport.h"
 #include "deform/TDDeform.h"
+#include "palette/Window1.h"
+#include "picture/DocumentPlace.h"
 #include "platform/SaveFile.h"
 
 void TDDeform::DXFExport() {
   Busy busy(*this);
   if (!busy) return;
-  const QString proposed = QStringLiteral("Untitled DXF.dxf");
+  const QString proposed =
+      DocumentPlace::proposedPath(Window1::instance()->documentFolder, QStringLiteral("Untitled DXF"), ".dxf");
   QString path = chooseDxfFile ? chooseDxfFile(proposed)
                                : QFileDialog::getSaveFileName(this, "Export DXF", proposed, "DXF (*.dxf)");
   if (path.isEmpty()) return;
+  DocumentPlace::rememberFolder(path);
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".dxf");
   const QByteArray text =
       DxfExport::DxfText(Resources::DXFAC2013CivilFeet().toLatin1(), editor_->tilePositions());

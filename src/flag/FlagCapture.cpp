@@ -7,6 +7,7 @@
 #include "app/Module1.h"
 #include "flag/frmFlag.h"
 #include "palette/Window1.h"
+#include "picture/DocumentPlace.h"
 #include "platform/MovieWriter.h"
 
 namespace {
@@ -25,11 +26,16 @@ void setCapturingControls(bool capturing) {
   }
 }
 
-QString chooseFile(const QString& proposed) {
-  if (FlagCapture::chooseMovieFile) return FlagCapture::chooseMovieFile(proposed);
-  QString path = QFileDialog::getSaveFileName(Window1::instance(), "Save Movie", proposed + FileTypes::pMOV.extension,
-                                              FileTypes::dialogFilter(FileTypes::pMOV.name));
-  if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += FileTypes::pMOV.extension;
+QString chooseFile(const QString& name) {
+  Window1* palette = Window1::instance();
+  const QString proposed = DocumentPlace::proposedPath(palette->documentFolder, name, FileTypes::pMOV.extension);
+  QString path = FlagCapture::chooseMovieFile
+                     ? FlagCapture::chooseMovieFile(proposed)
+                     : QFileDialog::getSaveFileName(palette, "Save Movie", proposed,
+                                                    FileTypes::dialogFilter(FileTypes::pMOV.name));
+  if (path.isEmpty()) return path;
+  if (QFileInfo(path).suffix().isEmpty()) path += FileTypes::pMOV.extension;
+  DocumentPlace::rememberFolder(path);
   return path;
 }
 

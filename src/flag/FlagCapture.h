@@ -48,9 +48,9 @@ void CaptureFrame(frmFlag& window, const Picture& frame);
 // The flag window's title while capturing, after framecount frames.
 QString CapturingTitle(int framecount);
 
-// Tests answer here instead of the save dialog (proposed name in, path
+// Tests answer here instead of the save dialog (proposed path in, path
 // out, empty for Cancel) and the encoder test.
-inline std::function<QString(const QString& proposedName)> chooseMovieFile;
+inline std::function<QString(const QString& proposedPath)> chooseMovieFile;
 inline std::function<bool()> movieEncoderAvailable;
 
 }  // namespace FlagCapture

@@ -20,6 +20,10 @@ QString proposedPath(const QString& documentFolder, const QString& name) {
   return QDir::home().filePath(name);
 }
 
+QString proposedPath(const QString& ownFolder, const QString& name, const QString& extension) {
+  return proposedPath(ownFolder, name + extension);
+}
+
 void rememberFolder(const QString& filePath) {
   if (!filePath.isEmpty()) lastUsed = QFileInfo(filePath).absolutePath();
 }

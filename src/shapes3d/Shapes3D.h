@@ -41,9 +41,9 @@ bool ApplyPreview();
 // tests): the chosen colour, or nothing when the user cancelled.
 std::optional<QColor> ChooseColor(QWidget* parent, const QColor& start, const QString& prompt);
 
-// Save 3DMF's file dialog (proposed name in, chosen path out, empty for
+// Save 3DMF's file dialog (proposed path in, chosen path out, empty for
 // Cancel). Tests answer here instead of the dialog.
-inline std::function<QString(const QString& proposedName)> chooseSave3DMFFile;
+inline std::function<QString(const QString& proposedPath)> chooseSave3DMFFile;
 // The 3DMF viewer (tdViewer.Show); set by the viewer's owner.
 inline std::function<void()> showViewer;
 // The deform editor's whole model text (TDDeform.sss); set by its owner.

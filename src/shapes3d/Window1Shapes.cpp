@@ -9,6 +9,7 @@
 #include "palette/Window1.h"
 #include "picture/Dialog1.h"
 #include "picture/Return3DApply.h"
+#include "picture/DocumentPlace.h"
 #include "picture/Window1Hooks.h"
 #include "platform/SaveFile.h"
 #include "platform/widgets/ColorRectangle.h"
@@ -322,11 +323,12 @@ void Window1::PushButton27_Action() {
 }
 
 void Window1::_mnuSave3DMF_Action() {
-  const QString proposed = LastName + " 3DMF";
+  const QString proposed = DocumentPlace::proposedPath(documentFolder, LastName + " 3DMF", ".3dmf");
   const QString path = Shapes3D::chooseSave3DMFFile
                            ? Shapes3D::chooseSave3DMFFile(proposed)
-                           : QFileDialog::getSaveFileName(this, "Save 3DMF", proposed + ".3dmf", "3DMF (*.3dmf)");
+                           : QFileDialog::getSaveFileName(this, "Save 3DMF", proposed, "3DMF (*.3dmf)");
   if (path.isEmpty()) return;
+  DocumentPlace::rememberFolder(path);
   const QString text = RadioIndex == 6 ? Module1::Stored3DMF
                        : Shapes3D::deformModelText ? Shapes3D::deformModelText()
                                                    : QString();

@@ -9,6 +9,7 @@
 #include "app/FileTypes.h"
 #include "app/Module1.h"
 #include "picture/Dialog1.h"
+#include "picture/DocumentPlace.h"
 #include "platform/SaveFile.h"
 #include "tools3d/EdgeLocks.h"
 
@@ -91,6 +92,7 @@ bool SwapperFrame::Initialize(const QString& path) {
   }
   show3DMF(text, model);
   StaticText1->setText(name);
+  modelFolder = QFileInfo(path).absolutePath();
   setWindowTitle(baseTitle() + " - " + name);
   didOpen = true;
   changed = false;
@@ -132,11 +134,12 @@ bool SwapperFrame::ApplyChange(const QByteArray& text) {
 
 bool SwapperFrame::_mnuSave_Action() {
   if (!didOpen) return false;
-  const QString proposed = StaticText1->Text();
+  const QString proposed = DocumentPlace::proposedPath(modelFolder, StaticText1->Text());
   const QString path = chooseSaveFile ? chooseSaveFile(proposed)
                                       : QFileDialog::getSaveFileName(this, "Save 3DMF", proposed,
                                                                      FileTypes::dialogFilter("3DMF"));
   if (path.isEmpty()) return false;
+  DocumentPlace::rememberFolder(path);
   return SaveTo(path);
 }
 

@@ -28,6 +28,7 @@ public:
   Ozi3DSpace* view = nullptr;
   QListWidget* ListBox1 = nullptr;
   Widgets::StaticText* StaticText1 = nullptr;  // hidden: name of the last opened file
+  QString modelFolder;                          // where that file is; Save 3DMF proposes it
   TSwapMenu* menu = nullptr;
   class LockedArea* content = nullptr;  // holds the controls, locked to its edges
 
@@ -56,7 +57,7 @@ public:
 
   // Tests answer the dialogs here: the chosen path, empty for Cancel.
   static inline std::function<QString()> chooseOpenFile;
-  static inline std::function<QString(const QString& proposedName)> chooseSaveFile;
+  static inline std::function<QString(const QString& proposedPath)> chooseSaveFile;
   using SaveAnswer = Widgets::SaveAnswer;
   static inline std::function<SaveAnswer()> savePromptHook;
 

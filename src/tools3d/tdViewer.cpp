@@ -11,6 +11,7 @@
 #include "app/Module1.h"
 #include "app/Resources.h"
 #include "palette/Window1.h"
+#include "picture/DocumentPlace.h"
 #include "platform/KeyState.h"
 #include "platform/PictCodec.h"
 #include "platform/PictureFiles.h"
@@ -303,6 +304,7 @@ bool tdViewer::LoadModel(const QString& path) {
   if (SwapModel::ReadWholeFile(path, &text, &modelError)) {
     if (Object3DRef model = SwapModel::BuildModel(text, &modelError)) {
       showModel(model);
+      modelFolder = QFileInfo(path).absolutePath();
       return true;
     }
   }
@@ -312,6 +314,7 @@ bool tdViewer::LoadModel(const QString& path) {
     auto model = std::make_shared<Object3D>();
     model->AddShapePicture(picture, 1.0, -1);
     showModel(model);
+    modelFolder = QFileInfo(path).absolutePath();
     return true;
   }
   Module1::ShowMessageBox("Unable to open " + name + ": it is neither a 3DMF model nor a picture.", 2);
@@ -337,12 +340,14 @@ void tdViewer::_mnuCreateNew_Action() {
 }
 
 void tdViewer::_mnuSavePict_Action() {
-  const QString proposed = QStringLiteral("3DMF View Picture");
+  const QString proposed =
+      DocumentPlace::proposedPath(modelFolder, QStringLiteral("3DMF View Picture"), PictureFiles::pictExtension());
   QString path = chooseSaveFile ? chooseSaveFile(proposed)
-                                : QFileDialog::getSaveFileName(this, "Save Picture", proposed + PictureFiles::pictExtension(),
+                                : QFileDialog::getSaveFileName(this, "Save Picture", proposed,
                                                                PictureFiles::pictDialogFilter());
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += PictureFiles::pictExtension();
+  DocumentPlace::rememberFolder(path);
   SaveViewAs(path);
 }
 

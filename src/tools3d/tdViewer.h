@@ -40,6 +40,7 @@ public:
   Object3DRef ob2;      // the logo box
   bool doupdate = false;
   int count = 0;        // sway counter, -50 .. 50
+  QString modelFolder;  // where the model loaded last came from; Save Picture proposes it
 
   void Event_Open();
   void Event_Close();
@@ -72,7 +73,7 @@ public:
 
   // Tests answer the dialogs here (empty: cancelled; nothing: cancelled).
   static inline std::function<QString()> chooseOpenFile;
-  static inline std::function<QString(const QString& proposedName)> chooseSaveFile;
+  static inline std::function<QString(const QString& proposedPath)> chooseSaveFile;
   static inline std::function<std::optional<QColor>(const QColor& start)> chooseColorHook;
   // Tests: when set, answers keysReachViewer.
   static inline std::function<bool()> activeHook;

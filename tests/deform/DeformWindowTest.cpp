@@ -396,7 +396,7 @@ TEST_F(DeformWindowTest, TheDxfButtonWritesADrawingThatEzdxfReads) {
     return path;
   };
   palette->PushBtnApply1->click();
-  EXPECT_EQ(proposed, "Untitled DXF.dxf");
+  EXPECT_EQ(QFileInfo(proposed).fileName(), "Untitled DXF.dxf");
   QFile file(path + ".dxf");
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray written = file.readAll();

@@ -3,6 +3,7 @@
 // flag's view rendered, decoded by ffmpeg.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <vector>
 
@@ -15,7 +16,7 @@ protected:
   void SetUp() override {
     FlagTest::SetUp();
     FlagCapture::chooseMovieFile = [this](const QString& proposed) {
-      proposals << proposed;
+      proposals << QFileInfo(proposed).fileName();
       return answers.isEmpty() ? QString() : answers.takeFirst();
     };
   }
@@ -53,7 +54,7 @@ TEST_F(FlagCaptureTest, CaptureOfNTicksIsAMovieOfNFramesAtFifteenASecond) {
   answers << path;
   palette->PushButton26->click();
   EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
-  EXPECT_EQ(proposals, QStringList{"3D Flag Untitled"});
+  EXPECT_EQ(proposals, QStringList{"3D Flag Untitled.mov"});
   EXPECT_TRUE(window->doSaveMovie);
   EXPECT_EQ(palette->PushButton26->text(), "Stop Capture");
   EXPECT_EQ(window->windowTitle(), "Animated Flag - Capturing Animation...");
@@ -124,7 +125,7 @@ TEST_F(FlagCaptureTest, CancelledDialogThenTwoCapturesInOneWindow) {
   ticks(window, 6);
   EXPECT_EQ(window->windowTitle(), "Animated Flag - Capturing Animation - 1s.");
   palette->PushButton26->click();
-  EXPECT_EQ(proposals, (QStringList{"3D Flag Hills.jpg", "3D Flag Hills.jpg", "3D Flag Hills.jpg"}));
+  EXPECT_EQ(proposals, (QStringList{"3D Flag Hills.jpg.mov", "3D Flag Hills.jpg.mov", "3D Flag Hills.jpg.mov"}));
   EXPECT_EQ(MovieProbe::probe(first).frames, 10);
   EXPECT_EQ(MovieProbe::probe(second).frames, 6);
 }

@@ -265,7 +265,7 @@ TEST_F(ShapePreviewTest, PageHandlersNudgeLightAndSwitchTheShape) {
   QTemporaryDir folder;
   const QString path = folder.filePath("shape.3dmf");
   Shapes3D::chooseSave3DMFFile = [&](const QString& proposed) {
-    EXPECT_EQ(proposed, "Untitled 3DMF");
+    EXPECT_EQ(QFileInfo(proposed).fileName(), "Untitled 3DMF.3dmf");
     return path;
   };
   palette->_mnuSave3DMF_Action();

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QTest>
 
 #include "ToolsTestSupport.h"
@@ -32,7 +33,7 @@ protected:
     modelPath = folder.filePath("three.3dmf");
     ASSERT_TRUE(writeFile(modelPath, threeTextureModel()));
     SwapperFrame::chooseSaveFile = [this](const QString& proposed) {
-      proposedName = proposed;
+      proposedName = QFileInfo(proposed).fileName();
       return savePath;
     };
   }

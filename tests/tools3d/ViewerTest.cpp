@@ -3,6 +3,7 @@
 // the 3D shape window.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QTest>
 
 #include "ToolsTestSupport.h"
@@ -290,7 +291,7 @@ TEST_F(ViewerTest, SaveTheViewAsPict) {
     return path;
   };
   viewer->menu->item("mnuSavePict")->trigger();
-  EXPECT_EQ(proposed, "3DMF View Picture");
+  EXPECT_EQ(QFileInfo(proposed).fileName(), "3DMF View Picture.pic");
   EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
   QString error;
   const Picture written = PictureFiles::open(path + ".pic", &error);
