@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "dialogs/NewPicture.h"
+#include "platform/PixelMemory.h"
 
 namespace ImageSize {
 
@@ -80,7 +81,10 @@ Picture scaled(const Picture& source, QSize size) {
   if (source.size() == size) return source.copy();
   const QImage image = source.image().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   if (image.isNull()) return Picture();
-  return Picture(image);
+  // Qt scales into ordinary heap memory; the result becomes the document,
+  // whose pixels come from PixelMemory like every document's. The heap
+  // image goes at once.
+  return Picture(PixelMemory::copy(image));
 }
 
 QRect fittedWindow(QRect window, QSize picture, QRect available) {

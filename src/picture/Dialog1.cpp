@@ -245,6 +245,11 @@ void Dialog1::KeepClearOfPalette() {
 
 void Dialog1::FitToPicture() {
   const Picture& document = paletteWindow()->OPict;
+  // The document was replaced (Crop, Image Size, Undo, Revert, a turn).
+  // The overlay's copy serves a shown selection only and a new selection
+  // takes a fresh one; kept, it would hold the old picture's pixels once a
+  // save replaced the undo and revert copies.
+  if (!paletteWindow()->didDrag) startPict = Picture();
   setMaximumSize(document.Width() + kScrollBand, document.Height() + kScrollBand);
   if (maximumHeight() < height()) resize(width(), maximumHeight());
   if (maximumWidth() < width()) resize(maximumWidth(), height());

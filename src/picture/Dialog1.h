@@ -150,7 +150,8 @@ public:
   void CreateBigLassoPict();
   void ResetScrollBars();
   void FinalizeLineTool();
-  // After Window1::OPict changed size: limits, shrink, scroll ranges, redraw.
+  // After Window1::OPict was replaced: limits, shrink, scroll ranges, redraw;
+  // without a shown selection the overlay's copy of the old picture goes.
   void FitToPicture();
   // After the palette widened: moves the window off the palette (see
   // PictureWindowLayout::clearOfPalette), so no palette control hides under it.

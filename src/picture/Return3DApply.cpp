@@ -8,7 +8,6 @@ void showPictureAfter3DApply(Window1& palette, QPoint place, QSize viewSize) {
   const QSize size = viewSize + QSize(kScrollBand, kScrollBand);
   palette.didDrag = false;
   Dialog1* picture = Dialog1::instance();
-  picture->startPict = palette.OPict;
   picture->move(place);
   picture->setMaximumSize(size);
   picture->resize(size);

@@ -4,8 +4,11 @@
 
 #include <QTemporaryDir>
 #include <atomic>
+#include <functional>
+#include <vector>
 
 #include "ConvertRunFixture.h"
+#include "dialogs/frmImageSize.h"
 #include "picture/DocumentWrites.h"
 #include "picture/Window1Hooks.h"
 #include "platform/PictureFiles.h"
@@ -25,11 +28,13 @@ Picture inverted(const Picture& picture) {
   return result;
 }
 
+// Public: the rows of a table of changes drive the fixture.
 class SharedPixels : public ConvertRunTest {
-protected:
+public:
   void TearDown() override {
     PixelMemory::setHugePagesRefused(false);
     DocumentDialogs::chooseSaveFile = nullptr;
+    frmImageSize::modalHook = nullptr;
     if (view()) {
       view()->setModified(false);
       view()->Close();
@@ -186,29 +191,62 @@ TEST_F(SharedPixels, MenuSaveWritesOnAWorkerAndChangesMadeMeanwhileStayOutOfTheF
   EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
-TEST_F(SharedPixels, AfterOpenConvertAndSaveTheDocumentHoldsOnePictureBuffer) {
+TEST_F(SharedPixels, AfterOpenAChangeAndSaveTheDocumentHoldsOnePictureBuffer) {
+  struct Change {
+    const char* name;
+    std::function<void(SharedPixels&)> apply;
+    QSize result;
+  };
+  const std::vector<Change> changes = {
+      {"Invert", [](SharedPixels& test) { test.invertSelectAll(); }, {4000, 3000}},
+      // A selection takes its own reference to the document for the overlay.
+      {"Crop",
+       [](SharedPixels&) {
+         Window1::instance()->mSelectAll();
+         Window1::instance()->_mnuCrop_Action();
+       },
+       {4000, 3000}},
+      {"Image Size",
+       [](SharedPixels&) {
+         Window1::instance()->mSelectAll();
+         frmImageSize::modalHook = [](frmImageSize* dialog) {
+           dialog->EditField1->setText("2000");
+           dialog->EditField2->setText("1500");
+           dialog->PushButton2->click();
+         };
+         Window1::instance()->_mnuImageSize_Action();
+       },
+       {2000, 1500}},
+  };
   const std::size_t baseline = PixelMemory::bytesInUseNow();
   {
     const Picture picture = sample(4000, 3000);
     ASSERT_TRUE(picture.image().save(folder.filePath("large.bmp")));
   }
   ASSERT_EQ(PixelMemory::bytesInUseNow(), baseline);
-  palette->OpenThisDoc(folder.filePath("large.bmp"));
-  ASSERT_TRUE(TestSupport::waitUntil([this] { return palette->OpenedPict && palette->PBar->value() == 0; }));
-  invertSelectAll();
-  DocumentDialogs::chooseSaveFile = [this](const QString&) { return folder.filePath("large.pic"); };
-  palette->_mnuSave_Action();
-  ASSERT_TRUE(TestSupport::waitUntil([] { return !DocumentWrites::busy(); }));
-  ASSERT_FALSE(view()->Modified());
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    palette->OpenThisDoc(folder.filePath("large.bmp"));
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return palette->OpenedPict && palette->PBar->value() == 0; }));
+    change.apply(*this);
+    ASSERT_EQ(palette->OPict.size(), change.result);
+    DocumentDialogs::chooseSaveFile = [this](const QString&) { return folder.filePath("large.pic"); };
+    palette->_mnuSave_Action();
+    ASSERT_TRUE(TestSupport::waitUntil([] { return !DocumentWrites::busy(); }));
+    ASSERT_FALSE(view()->Modified());
 
-  // The document, its undo and its revert copy are one buffer of 48 MB
-  // (whole 2 MB pages); the picture window's own images are small. Freed
-  // buffers kept for reuse are not in use and stay within their bound.
-  const std::size_t page = std::size_t(2) << 20;
-  const std::size_t onePicture = (std::size_t(4000) * 3000 * 4 + page - 1) / page * page;
-  EXPECT_EQ(PixelMemory::bytesInUseNow() - baseline, onePicture);
-  EXPECT_EQ(Module1::KeepPict.image().constBits(), palette->OPict.image().constBits());
-  EXPECT_EQ(Module1::OriginalPicture.image().constBits(), palette->OPict.image().constBits());
-  EXPECT_LE(PixelMemory::keptBytes(), std::size_t(256) << 20);
+    // The document, its undo and its revert copy are one buffer (whole 2 MB
+    // pages); the picture window's own images are small. Freed buffers kept
+    // for reuse are not in use and stay within their bound.
+    const std::size_t page = std::size_t(2) << 20;
+    const std::size_t onePicture =
+        (std::size_t(change.result.width()) * change.result.height() * 4 + page - 1) / page * page;
+    EXPECT_EQ(PixelMemory::bytesInUseNow() - baseline, onePicture);
+    EXPECT_EQ(Module1::KeepPict.image().constBits(), palette->OPict.image().constBits());
+    EXPECT_EQ(Module1::OriginalPicture.image().constBits(), palette->OPict.image().constBits());
+    EXPECT_LE(PixelMemory::keptBytes(), std::size_t(256) << 20);
+    view()->Close();
+    ASSERT_EQ(Dialog1::existing(), nullptr);
+  }
   EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
