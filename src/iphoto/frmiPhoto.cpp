@@ -16,6 +16,7 @@
 #include "iphoto/AlbumIndex.h"
 #include "palette/Window1.h"
 #include "platform/widgets/Fonts.h"
+#include "picture/OpenDialog.h"
 
 namespace {
 
@@ -222,8 +223,7 @@ void frmiPhoto::Timer1_Action() {
       3);
   if (closed_) return;
   const QString chosen = chooseIndexFile ? chooseIndexFile()
-                                         : QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                                        "XML (*" + FileTypes::XML().extension + ")");
+                                         : DocumentDialogs::askForFileToOpen(this, QString(), "XML (*" + FileTypes::XML().extension + ")");
   if (closed_) return;
   if (chosen.isEmpty()) {
     Module1::ShowMessageBox("Unable to open iPhoto library", 2);

@@ -19,6 +19,10 @@ QString proposedPath(const QString& documentFolder, const QString& name);
 // leave the dialog in the program's working folder.
 QString proposedPath(const QString& ownFolder, const QString& name, const QString& extension);
 
+// The folder an open dialog starts in: the one a dialog last went to, else
+// the user's Pictures folder, else home; never the program's working folder.
+QString openFolder();
+
 // A document dialog chose filePath: its folder becomes the last one used.
 void rememberFolder(const QString& filePath);
 

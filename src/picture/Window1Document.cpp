@@ -21,6 +21,7 @@
 #include "picture/PictureWindowLayout.h"
 #include "picture/Window1Hooks.h"
 #include "platform/PictureFiles.h"
+#include "picture/OpenDialog.h"
 
 namespace {
 
@@ -116,8 +117,7 @@ void Window1::OpenThisDoc(const QString& path) {
 void Window1::_mnuOpen_Action() {
   const QString path = DocumentDialogs::chooseOpenFile
                            ? DocumentDialogs::chooseOpenFile()
-                           : QFileDialog::getOpenFileName(this, "Open Picture", QString(),
-                                                          PictureFiles::openDialogFilter());
+                           : DocumentDialogs::askForFileToOpen(this, "Open Picture", PictureFiles::openDialogFilter());
   // While the picture is read the bar shows the first step.
   if (!path.isEmpty()) {
     DocumentPlace::rememberFolder(path);

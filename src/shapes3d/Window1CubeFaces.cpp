@@ -11,6 +11,7 @@
 #include "shapes3d/CubeFaces.h"
 #include "shapes3d/Shapes3D.h"
 #include "shapes3d/frm3DShape.h"
+#include "picture/OpenDialog.h"
 
 namespace {
 
@@ -69,8 +70,7 @@ void Window1::ContextualMenu1_Action(const QString& item) {
     changed = CubeFaces::Rotate90CW(current);
   } else if (item == "Load New Picture") {
     const QString path = chooseFacePictureFile ? chooseFacePictureFile()
-                                               : QFileDialog::getOpenFileName(this, "Load New Picture", QString(),
-                                                                              PictureFiles::openDialogFilter());
+                                               : DocumentDialogs::askForFileToOpen(this, "Load New Picture", PictureFiles::openDialogFilter());
     if (path.isEmpty()) return;
     QString error;
     changed = PictureFiles::open(path, &error);

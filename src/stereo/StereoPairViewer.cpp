@@ -10,6 +10,7 @@
 #include "app/Module1.h"
 #include "platform/PictureFiles.h"
 #include "stereo/StereoPairs.h"
+#include "picture/OpenDialog.h"
 
 namespace {
 
@@ -91,8 +92,7 @@ void StereoPairViewer::loadSide(Picture& side, const QString& path, Widgets::Can
 
 void StereoPairViewer::chooseSide(Picture& side, Widgets::Canvas* thumbnail, const char* title) {
   const QString path = chooseFileHook ? chooseFileHook()
-                                      : QFileDialog::getOpenFileName(this, title, QString(),
-                                                                     PictureFiles::openDialogFilter());
+                                      : DocumentDialogs::askForFileToOpen(this, title, PictureFiles::openDialogFilter());
   loadSide(side, path, thumbnail);
 }
 

@@ -15,6 +15,7 @@
 #include "palette/Window1.h"
 #include "platform/PictureFiles.h"
 #include "stereo/FolderBatch.h"
+#include "picture/OpenDialog.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ constexpr int kThumbnailSide = 72;
 Picture chooseAndRead(Window1* palette, const QString& title) {
   const QString path = Window1::chooseSecondPictureFile
                            ? Window1::chooseSecondPictureFile()
-                           : QFileDialog::getOpenFileName(palette, title, QString(), PictureFiles::openDialogFilter());
+                           : DocumentDialogs::askForFileToOpen(palette, title, PictureFiles::openDialogFilter());
   if (path.isEmpty()) return Picture();
   QString error;
   Picture picture = PictureFiles::open(path, &error);
@@ -105,7 +106,7 @@ void Window1::setSecondFrame(const Picture& frame) {
 void Window1::PushButton31_Action() {
   // Any file of the folder names the folder.
   const QString chosen = chooseBatchFile ? chooseBatchFile()
-                                         : QFileDialog::getOpenFileName(this, "Choose a frame of the folder");
+                                         : DocumentDialogs::askForFileToOpen(this, "Choose a frame of the folder");
   if (chosen.isEmpty()) return;
   FolderBatch::start(*this, QFileInfo(chosen).absolutePath());
 }

@@ -14,6 +14,7 @@
 #include "stereo/PatternTile.h"
 #include "stereo/StereogramGenerator.h"
 #include "stereo/frmStereoColor.h"
+#include "picture/OpenDialog.h"
 
 namespace {
 
@@ -125,8 +126,7 @@ void Window1::Canvas1_DropObject(const QString& path) {
 
 void Window1::PushButton2_Action() {
   const QString path = chooseTileFile ? chooseTileFile()
-                                      : QFileDialog::getOpenFileName(this, "Open Picture", QString(),
-                                                                     PictureFiles::openDialogFilter());
+                                      : DocumentDialogs::askForFileToOpen(this, "Open Picture", PictureFiles::openDialogFilter());
   if (path.isEmpty()) return;
   if (loadTilePicture(path)) Canvas1->update();
 }

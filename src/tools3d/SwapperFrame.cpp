@@ -12,6 +12,7 @@
 #include "picture/DocumentPlace.h"
 #include "platform/SaveFile.h"
 #include "tools3d/EdgeLocks.h"
+#include "picture/OpenDialog.h"
 
 SwapperFrame::SwapperFrame() : QMainWindow(nullptr) {
   setAttribute(Qt::WA_DeleteOnClose);
@@ -74,8 +75,7 @@ void SwapperFrame::Event_Open() {
 
 void SwapperFrame::_mnuOpen_Action() {
   const QString path = chooseOpenFile ? chooseOpenFile()
-                                      : QFileDialog::getOpenFileName(this, "Open 3DMF", QString(),
-                                                                     FileTypes::dialogFilter("3DMF;3DM"));
+                                      : DocumentDialogs::askForFileToOpen(this, "Open 3DMF", FileTypes::dialogFilter("3DMF;3DM"));
   if (path.isEmpty()) return;
   Initialize(path);
 }

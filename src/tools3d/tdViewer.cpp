@@ -21,6 +21,7 @@
 #include "tools3d/EdgeLocks.h"
 #include "tools3d/SwapModel.h"
 #include "tools3d/ViewerKeys.h"
+#include "picture/OpenDialog.h"
 
 namespace {
 
@@ -278,7 +279,7 @@ void tdViewer::Event_EnableMenuItems() {
 }
 
 void tdViewer::_FileLoad3DMF_Action() {
-  const QString path = chooseOpenFile ? chooseOpenFile() : QFileDialog::getOpenFileName(this, "Open 3DMF");
+  const QString path = chooseOpenFile ? chooseOpenFile() : DocumentDialogs::askForFileToOpen(this, "Open 3DMF");
   if (path.isEmpty()) return;
   LoadModel(path);
 }
