@@ -1,6 +1,5 @@
 // The deform window's DXF export: the grid where the tiles stand, written
 // into the DXF template under a name the user chooses.
-#include <QFileDialog>
 #include <QFileInfo>
 
 #include "app/Module1.h"
@@ -9,6 +8,7 @@
 #include "deform/TDDeform.h"
 #include "palette/Window1.h"
 #include "picture/DocumentPlace.h"
+#include "picture/FileDialogs.h"
 #include "platform/SaveFile.h"
 
 void TDDeform::DXFExport() {
@@ -16,10 +16,8 @@ void TDDeform::DXFExport() {
   if (!busy) return;
   const QString proposed =
       DocumentPlace::proposedPath(Window1::instance()->documentFolder, QStringLiteral("Untitled DXF"), ".dxf");
-  QString path = chooseDxfFile ? chooseDxfFile(proposed)
-                               : QFileDialog::getSaveFileName(this, "Export DXF", proposed, "DXF (*.dxf)");
+  QString path = DocumentDialogs::askForFileToSave(this, "Export DXF", proposed, "DXF (*.dxf)", chooseDxfFile);
   if (path.isEmpty()) return;
-  DocumentPlace::rememberFolder(path);
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".dxf");
   const QByteArray text =
       DxfExport::DxfText(Resources::DXFAC2013CivilFeet().toLatin1(), editor_->tilePositions());

@@ -1,6 +1,5 @@
 #include "flag/FlagCapture.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 
 #include "app/FileTypes.h"
@@ -8,6 +7,7 @@
 #include "flag/frmFlag.h"
 #include "palette/Window1.h"
 #include "picture/DocumentPlace.h"
+#include "picture/FileDialogs.h"
 #include "platform/MovieWriter.h"
 
 namespace {
@@ -29,13 +29,11 @@ void setCapturingControls(bool capturing) {
 QString chooseFile(const QString& name) {
   Window1* palette = Window1::instance();
   const QString proposed = DocumentPlace::proposedPath(palette->documentFolder, name, FileTypes::pMOV.extension);
-  QString path = FlagCapture::chooseMovieFile
-                     ? FlagCapture::chooseMovieFile(proposed)
-                     : QFileDialog::getSaveFileName(palette, "Save Movie", proposed,
-                                                    FileTypes::dialogFilter(FileTypes::pMOV.name));
+  QString path = DocumentDialogs::askForFileToSave(palette, "Save Movie", proposed,
+                                                  FileTypes::dialogFilter(FileTypes::pMOV.name),
+                                                  FlagCapture::chooseMovieFile);
   if (path.isEmpty()) return path;
   if (QFileInfo(path).suffix().isEmpty()) path += FileTypes::pMOV.extension;
-  DocumentPlace::rememberFolder(path);
   return path;
 }
 

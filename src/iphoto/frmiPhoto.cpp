@@ -1,7 +1,6 @@
 #include "iphoto/frmiPhoto.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPainter>
@@ -15,8 +14,8 @@
 #include "app/Module1.h"
 #include "iphoto/AlbumIndex.h"
 #include "palette/Window1.h"
+#include "picture/FileDialogs.h"
 #include "platform/widgets/Fonts.h"
-#include "picture/OpenDialog.h"
 
 namespace {
 
@@ -222,8 +221,8 @@ void frmiPhoto::Timer1_Action() {
       "should be located in your iPhoto Library folder.",
       3);
   if (closed_) return;
-  const QString chosen = chooseIndexFile ? chooseIndexFile()
-                                         : DocumentDialogs::askForFileToOpen(this, QString(), "XML (*" + FileTypes::XML().extension + ")");
+  const QString chosen =
+      DocumentDialogs::askForFileToOpen(this, QString(), "XML (*" + FileTypes::XML().extension + ")", chooseIndexFile);
   if (closed_) return;
   if (chosen.isEmpty()) {
     Module1::ShowMessageBox("Unable to open iPhoto library", 2);

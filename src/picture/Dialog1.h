@@ -22,10 +22,10 @@
 #include <QWidget>
 #include <functional>
 
-#include "platform/widgets/SavePrompt.h"
 #include "picture/SelectionClass.h"
 #include "picture/SelectionGeometry.h"
 #include "platform/Picture.h"
+#include "platform/widgets/SavePrompt.h"
 
 class Dialog1;
 

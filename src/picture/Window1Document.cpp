@@ -3,7 +3,6 @@
 // document lives as long as the picture window; making one takes the two
 // temporary files of the undo and revert store and fills both copies.
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrintDialog>
@@ -18,10 +17,10 @@
 #include "picture/DocumentIdentity.h"
 #include "picture/DocumentPlace.h"
 #include "picture/DocumentWrites.h"
+#include "picture/FileDialogs.h"
 #include "picture/PictureWindowLayout.h"
 #include "picture/Window1Hooks.h"
 #include "platform/PictureFiles.h"
-#include "picture/OpenDialog.h"
 
 namespace {
 
@@ -115,16 +114,13 @@ void Window1::OpenThisDoc(const QString& path) {
 }
 
 void Window1::_mnuOpen_Action() {
-  const QString path = DocumentDialogs::chooseOpenFile
-                           ? DocumentDialogs::chooseOpenFile()
-                           : DocumentDialogs::askForFileToOpen(this, "Open Picture", PictureFiles::openDialogFilter());
+  const QString path = DocumentDialogs::askForFileToOpen(this, "Open Picture", PictureFiles::openDialogFilter(),
+                                                         DocumentDialogs::chooseOpenFile);
   // While the picture is read the bar shows the first step.
-  if (!path.isEmpty()) {
-    DocumentPlace::rememberFolder(path);
+  if (!path.isEmpty())
     OpenThisDoc(path);
-  } else {
+  else
     PBar->setValue(0);
-  }
 }
 
 void Window1::CreateNewPicture() {
@@ -170,12 +166,10 @@ namespace {
 // The save dialog of Save and of the save prompt on close and quit.
 QString chooseSavePath(Window1* palette) {
   const QString proposed = DocumentPlace::proposedPath(palette->documentFolder, palette->LastName);
-  QString path = DocumentDialogs::chooseSaveFile ? DocumentDialogs::chooseSaveFile(proposed)
-                                                 : QFileDialog::getSaveFileName(palette, "Save Picture", proposed,
-                                                                                PictureFiles::pictDialogFilter());
+  QString path = DocumentDialogs::askForFileToSave(palette, "Save Picture", proposed, PictureFiles::pictDialogFilter(),
+                                                  DocumentDialogs::chooseSaveFile);
   if (path.isEmpty()) return path;
   if (QFileInfo(path).suffix().isEmpty()) path += PictureFiles::pictExtension();
-  DocumentPlace::rememberFolder(path);
   return path;
 }
 
@@ -247,12 +241,10 @@ void Window1::_mnuExport_Action() {
   // The name without its extension, so that the format chosen in the dialog
   // gives the file its extension.
   const QString proposed = DocumentPlace::proposedPath(documentFolder, QFileInfo(LastName).completeBaseName());
-  QString path = DocumentDialogs::chooseExportFile
-                     ? DocumentDialogs::chooseExportFile(proposed)
-                     : QFileDialog::getSaveFileName(this, "Export Picture", proposed,
-                                                    DocumentFiles::exportFilters().join(";;"), &chosenFilter);
+  QString path = DocumentDialogs::askForFileToSave(this, "Export Picture", proposed,
+                                                  DocumentFiles::exportFilters().join(";;"),
+                                                  DocumentDialogs::chooseExportFile, &chosenFilter);
   if (path.isEmpty()) return;
-  DocumentPlace::rememberFolder(path);
   // A name typed without extension takes the chosen format's.
   static const QRegularExpression firstExtension(R"(\*(\.\w+))");
   const QRegularExpressionMatch extension = firstExtension.match(chosenFilter);

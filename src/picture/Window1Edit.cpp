@@ -5,7 +5,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <algorithm>
 
 #include "app/Module1.h"
 #include "palette/Window1.h"
@@ -32,12 +31,7 @@ void Window1::_mnuCrop_Action() {
     Module1::ShowMessageBox(kEmptySelection, 0);
     return;
   }
-  // The cut becomes the document: its pixels come from PixelMemory like
-  // every document's.
-  Picture cut = Picture::unfilled(area.width(), area.height());
-  if (!cut.isNull())
-    for (int y = 0; y < area.height(); ++y)
-      std::copy_n(OPict.constRow(area.top() + y) + area.left(), area.width(), cut.row(y));
+  const Picture cut = OPict.copy(area);
   if (cut.isNull()) {
     Module1::ShowMessageBox(kNoMemory, 2);
     return;

@@ -28,12 +28,13 @@ inline std::function<void()> drawGelPreview;
 
 }  // namespace PictureHooks
 
-// The platform's file dialogs of the document commands. Tests set these to
-// answer without a dialog; an empty answer is a cancelled dialog.
+// The file dialogs of the document commands (DocumentDialogs::askForFileToOpen
+// and askForFileToSave). Tests set these to answer without a dialog; an
+// empty answer is a cancelled dialog.
 namespace DocumentDialogs {
 inline std::function<QString()> chooseOpenFile;
-inline std::function<QString(const QString& proposedName)> chooseSaveFile;
-inline std::function<QString(const QString& proposedName)> chooseExportFile;
+inline std::function<QString(const QString& proposedPath)> chooseSaveFile;
+inline std::function<QString(const QString& proposedPath)> chooseExportFile;
 // The print dialog: sets up the printer, false for Cancel.
 inline std::function<bool(QPrinter& printer)> choosePrinter;
 }  // namespace DocumentDialogs

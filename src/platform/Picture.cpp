@@ -1,6 +1,7 @@
 #include "platform/Picture.h"
 
 #include <QPainter>
+#include <cstring>
 #include <new>
 
 #include "platform/PixelMemory.h"
@@ -130,12 +131,36 @@ Picture Picture::copy() const {
   return result;
 }
 
+namespace {
+
+// The part of image inside area (within the image), in PixelMemory like a
+// whole copy: a cut-out often becomes the document (Crop) or a 3D
+// window's picture. Null when it cannot be allocated.
+QImage copyArea(const QImage& image, const QRect& area) {
+  QImage part = PixelMemory::newImage(area.size(), image.format());
+  if (part.isNull()) return part;
+  const int bytesPerPixel = image.depth() / 8;
+  for (int y = 0; y < area.height(); ++y)
+    std::memcpy(part.scanLine(y), image.constScanLine(area.top() + y) + area.left() * bytesPerPixel,
+                std::size_t(area.width()) * bytesPerPixel);
+  part.setColorTable(image.colorTable());
+  part.setDotsPerMeterX(image.dotsPerMeterX());
+  part.setDotsPerMeterY(image.dotsPerMeterY());
+  return part;
+}
+
+}  // namespace
+
 Picture Picture::copy(const QRect& area) const {
   Picture result;
   const QRect clipped = area.intersected(rect());
   if (clipped.isEmpty()) return result;
-  result.image_ = image_.copy(clipped);
-  if (!mask_.isNull()) result.mask_ = mask_.copy(clipped);
+  result.image_ = copyArea(image_, clipped);
+  if (result.image_.isNull()) return Picture();
+  if (!mask_.isNull()) {
+    result.mask_ = copyArea(mask_, clipped);
+    if (result.mask_.isNull()) return Picture();
+  }
   return result;
 }
 

@@ -84,7 +84,8 @@ public:
 
   // A deep copy (never shares pixels with this picture).
   Picture copy() const;
-  // The part inside area (clipped to the picture).
+  // The part inside area (clipped to the picture), in PixelMemory; null
+  // when it cannot be allocated.
   Picture copy(const QRect& area) const;
 
   bool operator==(const Picture& other) const;

@@ -1,17 +1,16 @@
 // The six-sided cube's page: the six face wells, the face menu that changes
 // one face on the well and on the cube at once, and the cube window's
 // background colour.
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
 
 #include "app/Module1.h"
 #include "palette/Window1.h"
+#include "picture/FileDialogs.h"
 #include "platform/PictureFiles.h"
 #include "shapes3d/CubeFaces.h"
 #include "shapes3d/Shapes3D.h"
 #include "shapes3d/frm3DShape.h"
-#include "picture/OpenDialog.h"
 
 namespace {
 
@@ -69,8 +68,8 @@ void Window1::ContextualMenu1_Action(const QString& item) {
   if (item == "Rotate Image") {
     changed = CubeFaces::Rotate90CW(current);
   } else if (item == "Load New Picture") {
-    const QString path = chooseFacePictureFile ? chooseFacePictureFile()
-                                               : DocumentDialogs::askForFileToOpen(this, "Load New Picture", PictureFiles::openDialogFilter());
+    const QString path = DocumentDialogs::askForFileToOpen(this, "Load New Picture", PictureFiles::openDialogFilter(),
+                                                           chooseFacePictureFile);
     if (path.isEmpty()) return;
     QString error;
     changed = PictureFiles::open(path, &error);

@@ -1,13 +1,13 @@
 // The palette's side of the 3D Shapes and six-sided cube previews: the
 // set-up at Convert, the 3D Shapes page's handlers, Apply and the way back
 // out of 3D mode.
-#include <QFileDialog>
 
 #include "app/Module1.h"
 #include "app/Resources.h"
 #include "model3d/Movement3D.h"
 #include "palette/Window1.h"
 #include "picture/Dialog1.h"
+#include "picture/FileDialogs.h"
 #include "picture/Return3DApply.h"
 #include "picture/DocumentPlace.h"
 #include "picture/Window1Hooks.h"
@@ -324,11 +324,9 @@ void Window1::PushButton27_Action() {
 
 void Window1::_mnuSave3DMF_Action() {
   const QString proposed = DocumentPlace::proposedPath(documentFolder, LastName + " 3DMF", ".3dmf");
-  const QString path = Shapes3D::chooseSave3DMFFile
-                           ? Shapes3D::chooseSave3DMFFile(proposed)
-                           : QFileDialog::getSaveFileName(this, "Save 3DMF", proposed, "3DMF (*.3dmf)");
+  const QString path =
+      DocumentDialogs::askForFileToSave(this, "Save 3DMF", proposed, "3DMF (*.3dmf)", Shapes3D::chooseSave3DMFFile);
   if (path.isEmpty()) return;
-  DocumentPlace::rememberFolder(path);
   const QString text = RadioIndex == 6 ? Module1::Stored3DMF
                        : Shapes3D::deformModelText ? Shapes3D::deformModelText()
                                                    : QString();

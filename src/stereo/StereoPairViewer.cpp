@@ -1,6 +1,6 @@
+#include "picture/FileDialogs.h"
 #include "stereo/StereoPairViewer.h"
 
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,7 +10,6 @@
 #include "app/Module1.h"
 #include "platform/PictureFiles.h"
 #include "stereo/StereoPairs.h"
-#include "picture/OpenDialog.h"
 
 namespace {
 
@@ -91,8 +90,7 @@ void StereoPairViewer::loadSide(Picture& side, const QString& path, Widgets::Can
 }
 
 void StereoPairViewer::chooseSide(Picture& side, Widgets::Canvas* thumbnail, const char* title) {
-  const QString path = chooseFileHook ? chooseFileHook()
-                                      : DocumentDialogs::askForFileToOpen(this, title, PictureFiles::openDialogFilter());
+  const QString path = DocumentDialogs::askForFileToOpen(this, title, PictureFiles::openDialogFilter(), chooseFileHook);
   loadSide(side, path, thumbnail);
 }
 

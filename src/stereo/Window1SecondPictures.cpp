@@ -5,7 +5,6 @@
 // (g2Canvas, g15Canvas); a set thumbnail means loaded. Clear drops only the
 // thumbnail, so the Convert button's rule sees the picture as gone. Also the
 // value labels of the offset and depth sliders.
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
 #include <QSlider>
@@ -13,9 +12,9 @@
 #include "app/Module1.h"
 #include "dialogs/frmPictDisplay.h"
 #include "palette/Window1.h"
+#include "picture/FileDialogs.h"
 #include "platform/PictureFiles.h"
 #include "stereo/FolderBatch.h"
-#include "picture/OpenDialog.h"
 
 namespace {
 
@@ -24,9 +23,8 @@ constexpr int kThumbnailSide = 72;
 // Asks for a picture file and reads it. Null when the dialog is cancelled
 // or the file holds no picture the program reads (then with a message).
 Picture chooseAndRead(Window1* palette, const QString& title) {
-  const QString path = Window1::chooseSecondPictureFile
-                           ? Window1::chooseSecondPictureFile()
-                           : DocumentDialogs::askForFileToOpen(palette, title, PictureFiles::openDialogFilter());
+  const QString path = DocumentDialogs::askForFileToOpen(palette, title, PictureFiles::openDialogFilter(),
+                                                         Window1::chooseSecondPictureFile);
   if (path.isEmpty()) return Picture();
   QString error;
   Picture picture = PictureFiles::open(path, &error);
@@ -105,8 +103,8 @@ void Window1::setSecondFrame(const Picture& frame) {
 
 void Window1::PushButton31_Action() {
   // Any file of the folder names the folder.
-  const QString chosen = chooseBatchFile ? chooseBatchFile()
-                                         : DocumentDialogs::askForFileToOpen(this, "Choose a frame of the folder");
+  const QString chosen =
+      DocumentDialogs::askForFileToOpen(this, "Choose a frame of the folder", QString(), chooseBatchFile);
   if (chosen.isEmpty()) return;
   FolderBatch::start(*this, QFileInfo(chosen).absolutePath());
 }

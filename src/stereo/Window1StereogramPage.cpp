@@ -2,19 +2,18 @@
 // Texture), the two dot colours, the tile well (a dropped or opened picture,
 // or a tile from the Colors window), the depth range kept at least 4 apart,
 // and "New Text Picture", a quick depth picture for a hidden word.
-#include <QFileDialog>
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 
 #include "app/Module1.h"
 #include "palette/Window1.h"
+#include "picture/FileDialogs.h"
 #include "platform/PictureFiles.h"
 #include "platform/widgets/ColorRectangle.h"
 #include "stereo/PatternTile.h"
 #include "stereo/StereogramGenerator.h"
 #include "stereo/frmStereoColor.h"
-#include "picture/OpenDialog.h"
 
 namespace {
 
@@ -125,8 +124,8 @@ void Window1::Canvas1_DropObject(const QString& path) {
 }
 
 void Window1::PushButton2_Action() {
-  const QString path = chooseTileFile ? chooseTileFile()
-                                      : DocumentDialogs::askForFileToOpen(this, "Open Picture", PictureFiles::openDialogFilter());
+  const QString path =
+      DocumentDialogs::askForFileToOpen(this, "Open Picture", PictureFiles::openDialogFilter(), chooseTileFile);
   if (path.isEmpty()) return;
   if (loadTilePicture(path)) Canvas1->update();
 }

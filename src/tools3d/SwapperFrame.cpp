@@ -1,7 +1,7 @@
+#include "picture/FileDialogs.h"
 #include "tools3d/SwapperFrame.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
@@ -12,7 +12,6 @@
 #include "picture/DocumentPlace.h"
 #include "platform/SaveFile.h"
 #include "tools3d/EdgeLocks.h"
-#include "picture/OpenDialog.h"
 
 SwapperFrame::SwapperFrame() : QMainWindow(nullptr) {
   setAttribute(Qt::WA_DeleteOnClose);
@@ -74,8 +73,8 @@ void SwapperFrame::Event_Open() {
 }
 
 void SwapperFrame::_mnuOpen_Action() {
-  const QString path = chooseOpenFile ? chooseOpenFile()
-                                      : DocumentDialogs::askForFileToOpen(this, "Open 3DMF", FileTypes::dialogFilter("3DMF;3DM"));
+  const QString path =
+      DocumentDialogs::askForFileToOpen(this, "Open 3DMF", FileTypes::dialogFilter("3DMF;3DM"), chooseOpenFile);
   if (path.isEmpty()) return;
   Initialize(path);
 }
@@ -135,11 +134,9 @@ bool SwapperFrame::ApplyChange(const QByteArray& text) {
 bool SwapperFrame::_mnuSave_Action() {
   if (!didOpen) return false;
   const QString proposed = DocumentPlace::proposedPath(modelFolder, StaticText1->Text());
-  const QString path = chooseSaveFile ? chooseSaveFile(proposed)
-                                      : QFileDialog::getSaveFileName(this, "Save 3DMF", proposed,
-                                                                     FileTypes::dialogFilter("3DMF"));
+  const QString path =
+      DocumentDialogs::askForFileToSave(this, "Save 3DMF", proposed, FileTypes::dialogFilter("3DMF"), chooseSaveFile);
   if (path.isEmpty()) return false;
-  DocumentPlace::rememberFolder(path);
   return SaveTo(path);
 }
 

@@ -1,8 +1,8 @@
+#include "picture/FileDialogs.h"
 #include "tools3d/tdViewer.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
@@ -21,7 +21,6 @@
 #include "tools3d/EdgeLocks.h"
 #include "tools3d/SwapModel.h"
 #include "tools3d/ViewerKeys.h"
-#include "picture/OpenDialog.h"
 
 namespace {
 
@@ -279,7 +278,7 @@ void tdViewer::Event_EnableMenuItems() {
 }
 
 void tdViewer::_FileLoad3DMF_Action() {
-  const QString path = chooseOpenFile ? chooseOpenFile() : DocumentDialogs::askForFileToOpen(this, "Open 3DMF");
+  const QString path = DocumentDialogs::askForFileToOpen(this, "Open 3DMF", QString(), chooseOpenFile);
   if (path.isEmpty()) return;
   LoadModel(path);
 }
@@ -343,12 +342,10 @@ void tdViewer::_mnuCreateNew_Action() {
 void tdViewer::_mnuSavePict_Action() {
   const QString proposed =
       DocumentPlace::proposedPath(modelFolder, QStringLiteral("3DMF View Picture"), PictureFiles::pictExtension());
-  QString path = chooseSaveFile ? chooseSaveFile(proposed)
-                                : QFileDialog::getSaveFileName(this, "Save Picture", proposed,
-                                                               PictureFiles::pictDialogFilter());
+  QString path =
+      DocumentDialogs::askForFileToSave(this, "Save Picture", proposed, PictureFiles::pictDialogFilter(), chooseSaveFile);
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += PictureFiles::pictExtension();
-  DocumentPlace::rememberFolder(path);
   SaveViewAs(path);
 }
 

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -311,6 +312,11 @@ qint64 peakGrowthOfLoading(const QByteArray& text) {
   if (pipe(pipeEnds) != 0) return -1;
   const pid_t child = fork();
   if (child == 0) {
+    // The tests before may have freed large blocks, which raises malloc's
+    // threshold for mapping a block of its own; a string then grows by
+    // copying instead of by remapping. Pinned to its starting value, the
+    // child allocates as a freshly started program does.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     rusage before{}, after{};
     getrusage(RUSAGE_SELF, &before);
     iPhotoClass model;

@@ -12,7 +12,7 @@
 
 #include "palette/Window1.h"
 #include "picture/DocumentPlace.h"
-#include "picture/OpenDialog.h"
+#include "picture/FileDialogs.h"
 #include "picture/Window1Hooks.h"
 
 namespace {
