@@ -1,6 +1,8 @@
 // The deform editor driven through the palette as a user would: Convert
 // with effect 9, the mouse in the editor's view, the page's buttons, keys,
 // the document commands, Apply, Cancel and Escape, and the DXF button.
+#include <functional>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -229,6 +231,47 @@ TEST_F(DeformWindowTest, ApplyPutsTheViewWithoutTilesIntoThePictureWithUndo) {
 
   palette->_mnuUndo_Action();
   EXPECT_TRUE(palette->OPict == original);
+}
+
+// Where two faces of the surface share an edge, every pixel centre on it is
+// drawn: at these sizes the flat surface's diagonals run through pixel
+// centres, and rounding used to give some of them to neither face, so the
+// background showed through as single specks, in the view and in the
+// applied picture.
+TEST_F(DeformWindowTest, TheSurfaceHasNoSpecksOfBackgroundInTheViewOrTheAppliedPicture) {
+  // Pixels that nothing covers while their four neighbours are covered.
+  auto specks = [](int width, int height, const std::function<bool(int, int)>& covered) {
+    int count = 0;
+    for (int y = 1; y + 1 < height; ++y)
+      for (int x = 1; x + 1 < width; ++x)
+        count += !covered(x, y) && covered(x - 1, y) && covered(x + 1, y) && covered(x, y - 1) && covered(x, y + 1);
+    return count;
+  };
+  for (const QSize size : {QSize(520, 520), QSize(852, 660), QSize(1024, 768)}) {
+    TDDeform* window = openEditor();
+    ASSERT_NE(window, nullptr);
+    window->resize(size);
+    ASSERT_EQ(window->view->size(), size);
+    for (int i = 1; i <= kPoints; ++i) window->editor().objj(i)->Visible = false;
+    const Picture view = window->view->GetPictureWithCoverage(size.width(), size.height());
+    for (int i = 1; i <= kPoints; ++i) window->editor().objj(i)->Visible = true;
+    EXPECT_EQ(specks(size.width(), size.height(), [&](int x, int y) { return view.mask().constScanLine(y)[x] == 0; }), 0)
+        << size.width() << " x " << size.height();
+
+    const QRgb sky = window->view->SkyColor();
+    palette->PushBtnApply->click();
+    settle();
+    ASSERT_EQ(palette->OPict.size(), size);
+    const Picture& applied = palette->OPict;
+    EXPECT_EQ(specks(size.width(), size.height(), [&](int x, int y) { return (applied.row(y)[x] & 0xffffff) != sky; }),
+              0)
+        << size.width() << " x " << size.height() << " after Apply";
+    if (Dialog1* shown = picture()) {
+      shown->setModified(false);
+      shown->Close();
+    }
+    settle();
+  }
 }
 
 // Mended: a view that gives no picture leaves everything as it was, the

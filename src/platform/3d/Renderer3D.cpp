@@ -327,6 +327,175 @@ int opaqueTexturedQuads(int first, int last, float zStart, float zStep, float uS
 
 }  // namespace
 
+// Screen positions for the coverage decision, in 1/256 pixel. Pixel
+// centres lie at 256 * i + 128.
+constexpr qint64 kSubpixel = 256, kHalfPixel = kSubpixel / 2;
+// Clipping keeps faces within 2^20 pixels of the frame's centre; a
+// position beyond 2^21 pixels can only come from a broken number. Within
+// it, differences of positions take 30 bits and their products 60.
+constexpr double kLargestPosition = 1 << 21;
+
+// floor(n / d) for d > 0.
+inline qint64 floorDivide(qint64 n, qint64 d) {
+  const qint64 quotient = n / d;
+  return quotient - (n % d < 0);
+}
+
+// The first pixel centre at or after subpixel position p, and the last one
+// at or before it.
+inline qint64 firstCentreFrom(qint64 p) { return -floorDivide(kHalfPixel - p, kSubpixel); }
+inline qint64 lastCentreUpTo(qint64 p) { return floorDivide(p - kHalfPixel, kSubpixel); }
+
+struct SubpixelPoint {
+  qint64 x = 0, y = 0;
+  // False for a position that is not a number or lies far outside.
+  bool snap(const ScreenVertex& v) {
+    if (!(std::fabs(v.x) <= kLargestPosition && std::fabs(v.y) <= kLargestPosition)) return false;
+    x = nearest(v.x * kSubpixel);
+    y = nearest(v.y * kSubpixel);
+    return true;
+  }
+  // Halves away from zero, as llround, but without the library call.
+  static qint64 nearest(double value) { return qint64(value + (value < 0 ? -0.5 : 0.5)); }
+};
+
+// One edge P -> Q of a face as the bound it sets on each row's columns,
+// exact in integers. With S a pixel centre and o the face's winding, the
+// edge function
+//     E(S) = o ((Q.x - P.x)(S.y - P.y) - (Q.y - P.y)(S.x - P.x))
+// is positive inside. A centre exactly on the edge (E = 0) is the face's
+// only if the edge is a left edge (E grows to the right, A > 0) or a top
+// edge (level, E grows downward, B > 0): of two faces sharing an edge,
+// exactly one sees it that way (top-left rule), so the centre is drawn once.
+// For column x of row y, E + bias = slope x + rest, with slope = 256 A,
+// A = -o (Q.y - P.y), B = o (Q.x - P.x) and bias -1 where ties are out;
+// rest grows by 256 B a row. A row's bound is first guessed in doubles,
+// then settled by the exact test at the columns beside it: no division.
+struct EdgeBound {
+  int kind = 0;  // 1: bounds the first column, -1: the last, 0: level, the row is in while rest >= 0
+  qint64 slope = 0, rest = 0, step = 0;
+  double inverse = 0;  // -1 / slope
+
+  void setUp(const SubpixelPoint& p, const SubpixelPoint& q, int orientation, int firstRow) {
+    const qint64 a = -orientation * (q.y - p.y), b = orientation * (q.x - p.x);
+    const qint64 bias = (a > 0 || (a == 0 && b > 0)) ? 0 : -1;
+    rest = b * (kSubpixel * firstRow + kHalfPixel - p.y) + a * (kHalfPixel - p.x) + bias;
+    step = kSubpixel * b;
+    slope = kSubpixel * a;
+    kind = a > 0 ? 1 : a < 0 ? -1 : 0;
+    if (kind) inverse = -1.0 / double(slope);
+  }
+
+  bool in(qint64 x) const { return slope * x + rest >= 0; }
+
+  // The column where the edge crosses the row, -rest / slope, rounded up
+  // (or down) and held within [low, high]. Near the frame positions are
+  // far below 2^53, so the guess is off by at most one column.
+  qint64 guess(qint64 low, qint64 high, bool up) const {
+    const double at = double(rest) * inverse;
+    if (!(at > double(low))) return low;
+    if (at >= double(high)) return high;
+    const qint64 whole = qint64(at);
+    return whole + (up && double(whole) < at);
+  }
+
+  // The first column from `low` on that lies inside (high + 1: none up to high).
+  qint64 firstIn(qint64 low, qint64 high) const {
+    qint64 x = guess(low, high + 1, true);
+    while (x > low && in(x - 1)) --x;
+    while (x <= high && !in(x)) ++x;
+    return x;
+  }
+
+  // The last column up to `high` that lies inside (low - 1: none from low).
+  qint64 lastIn(qint64 low, qint64 high) const {
+    qint64 x = guess(low - 1, high, false);
+    while (x < high && in(x + 1)) ++x;
+    while (x >= low && !in(x)) --x;
+    return x;
+  }
+
+  void nextRow() { rest += step; }
+};
+
+// Faces are clipped by the near plane and by a guard band 2^20 pixels
+// around the frame's centre, far outside any frame: inside it, screen
+// positions in 1/256 pixel and the products of the rasteriser's edge
+// functions fit in 64 bits. Plane 0 is the near plane (z >= hither); 1 to 4
+// keep |x| and |y| on the screen within the band.
+constexpr int kClipPlanes = 5;
+constexpr double kGuardBand = 1 << 20;
+// A triangle cut by five planes keeps at most eight corners; rounding can
+// make a nearly flat polygon cross a plane more often, so there is room
+// for more, and anything beyond it is dropped rather than overrun.
+constexpr int kMaxCorners = 16;
+
+// How far a camera-space point lies inside plane `plane` (negative:
+// outside; NaN counts as outside wherever it is tested).
+inline double planeDistance(const Frame& frame, const CameraVertex& v, int plane) {
+  switch (plane) {
+    case 0: return double(v.z) - frame.hither;
+    case 1: return kGuardBand * v.z - frame.focal * v.x;
+    case 2: return kGuardBand * v.z + frame.focal * v.x;
+    case 3: return kGuardBand * v.z - frame.focal * v.y;
+    default: return kGuardBand * v.z + frame.focal * v.y;
+  }
+}
+
+// One bit for each plane the point lies outside, as planeDistance says.
+inline unsigned outcode(const Frame& frame, const CameraVertex& v) {
+  const double band = kGuardBand * v.z, x = frame.focal * v.x, y = frame.focal * v.y;
+  return unsigned(!(double(v.z) - frame.hither >= 0)) | unsigned(!(band - x >= 0)) << 1 |
+         unsigned(!(band + x >= 0)) << 2 | unsigned(!(band - y >= 0)) << 3 | unsigned(!(band + y >= 0)) << 4;
+}
+
+// Where the edge from `in` (inside the plane) to `out` (outside) crosses
+// the plane. Always reckoned from the inside end: two faces that share the
+// edge, each walking it its own way round, cut it at the very same point,
+// so that their new edges meet exactly.
+inline CameraVertex cutEdge(const Frame& frame, const CameraVertex& in, const CameraVertex& out, double inDistance,
+                            double outDistance, int plane) {
+  const float s = float(inDistance / (inDistance - outDistance));
+  CameraVertex cut;
+  cut.x = in.x + (out.x - in.x) * s;
+  cut.y = in.y + (out.y - in.y) * s;
+  cut.z = plane == 0 ? float(frame.hither) : in.z + (out.z - in.z) * s;
+  cut.u = in.u + (out.u - in.u) * s;
+  cut.v = in.v + (out.v - in.v) * s;
+  cut.light = in.light + (out.light - in.light) * s;
+  return cut;
+}
+
+// Clips a triangle by the planes in `planes` (outcode bits), one after the
+// other; gives the corners of the convex polygon that is left (0 when
+// nothing is).
+int clipPolygon(const Frame& frame, const CameraVertex triangle[3], unsigned planes,
+                CameraVertex result[kMaxCorners]) {
+  CameraVertex buffers[2][kMaxCorners];
+  const CameraVertex* from = triangle;
+  int count = 3;
+  int buffer = 0;
+  for (int plane = 0; plane < kClipPlanes && count > 0; ++plane) {
+    if (!(planes & (1u << plane))) continue;
+    CameraVertex* to = buffers[buffer];
+    double distances[kMaxCorners];
+    for (int k = 0; k < count; ++k) distances[k] = planeDistance(frame, from[k], plane);
+    int kept = 0;
+    for (int k = 0; k < count && kept + 2 <= kMaxCorners; ++k) {
+      const int next = (k + 1) % count;
+      const bool currentIn = distances[k] >= 0, nextIn = distances[next] >= 0;
+      if (currentIn) to[kept++] = from[k];
+      if (currentIn && !nextIn) to[kept++] = cutEdge(frame, from[k], from[next], distances[k], distances[next], plane);
+      if (!currentIn && nextIn) to[kept++] = cutEdge(frame, from[next], from[k], distances[next], distances[k], plane);
+    }
+    from = to;
+    count = kept;
+    buffer ^= 1;
+  }
+  std::copy(from, from + count, result);
+  return count;
+}
+
 struct Renderer3D::Impl {
   // The depth buffer is kept while frames keep their size (the view redrawn
   // again and again); a frame of another size gets a new one. Large ones
@@ -337,6 +506,7 @@ struct Renderer3D::Impl {
   std::vector<std::pair<double, size_t>> opaqueOrder;
   std::vector<CameraVertex> cameraVertices;
   std::vector<ScreenVertex> screenVertices;
+  std::vector<unsigned> outcodes;
   std::vector<float> lightFront, lightBack;
 
   void collect(const std::vector<Element3DRef>& elements, int depthLeft) {
@@ -479,11 +649,14 @@ void Renderer3D::Impl::drawMesh(Frame& frame, const Element3D& camera, const Dra
     }
   }
 
-  // Projected vertices are shared by the faces that lie wholly in front.
+  // Projected vertices are shared by the faces that lie wholly inside the
+  // clip planes, so that faces meeting at an edge see the same two ends.
   screenVertices.resize(vertexCount);
-  const float hither = float(frame.hither);
-  for (size_t i = 0; i < vertexCount; ++i)
-    if (cameraVertices[i].z >= hither) screenVertices[i] = project(frame, cameraVertices[i]);
+  outcodes.resize(vertexCount);
+  for (size_t i = 0; i < vertexCount; ++i) {
+    outcodes[i] = outcode(frame, cameraVertices[i]);
+    if (!outcodes[i]) screenVertices[i] = project(frame, cameraVertices[i]);
+  }
 
   FaceLook look;
   look.id = id;
@@ -514,8 +687,8 @@ void Renderer3D::Impl::drawMesh(Frame& frame, const Element3D& camera, const Dra
     const TriangleIndices& triangle = mesh.Triangles[t];
     if (triangle.A >= vertexCount || triangle.B >= vertexCount || triangle.C >= vertexCount) continue;
     CameraVertex v[3] = {cameraVertices[triangle.A], cameraVertices[triangle.B], cameraVertices[triangle.C]};
-    const int inFront = (v[0].z >= hither) + (v[1].z >= hither) + (v[2].z >= hither);
-    if (inFront == 0) continue;
+    const unsigned outside[3] = {outcodes[triangle.A], outcodes[triangle.B], outcodes[triangle.C]};
+    if (outside[0] & outside[1] & outside[2]) continue;
     if (v[0].z > yon && v[1].z > yon && v[2].z > yon) continue;
 
     // Facing: the face normal (counter-clockwise winding) against the ray
@@ -550,35 +723,18 @@ void Renderer3D::Impl::drawMesh(Frame& frame, const Element3D& camera, const Dra
     }
     look.colour = faceColours ? mesh.FaceColors[t] : material.DiffuseColor;
 
-    if (inFront == 3) {
+    if (!(outside[0] | outside[1] | outside[2])) {
       ScreenVertex s[3] = {screenVertices[triangle.A], screenVertices[triangle.B], screenVertices[triangle.C]};
       for (int k = 0; k < 3; ++k) s[k].light = v[k].light;
       rasterTriangle(frame, s[0], s[1], s[2], look);
       continue;
     }
-    // Clip against the near plane: the part in front is a triangle or a
-    // quadrilateral.
-    CameraVertex clipped[4];
-    int count = 0;
-    for (int k = 0; k < 3; ++k) {
-      const CameraVertex& current = v[k];
-      const CameraVertex& next = v[(k + 1) % 3];
-      const bool currentIn = current.z >= hither, nextIn = next.z >= hither;
-      if (currentIn) clipped[count++] = current;
-      if (currentIn != nextIn) {
-        const float s = (hither - current.z) / (next.z - current.z);
-        CameraVertex cut;
-        cut.x = current.x + (next.x - current.x) * s;
-        cut.y = current.y + (next.y - current.y) * s;
-        cut.z = hither;
-        cut.u = current.u + (next.u - current.u) * s;
-        cut.v = current.v + (next.v - current.v) * s;
-        cut.light = current.light + (next.light - current.light) * s;
-        clipped[count++] = cut;
-      }
-    }
-    ScreenVertex s[4];
-    for (int k = 0; k < count; ++k) s[k] = project(frame, clipped[k]);
+    // Cut by the near plane or the guard band: what is left is a convex
+    // polygon, drawn as a fan.
+    CameraVertex polygon[kMaxCorners];
+    const int count = clipPolygon(frame, v, outside[0] | outside[1] | outside[2], polygon);
+    ScreenVertex s[kMaxCorners];
+    for (int k = 0; k < count; ++k) s[k] = project(frame, polygon[k]);
     for (int k = 1; k + 1 < count; ++k) rasterTriangle(frame, s[0], s[k], s[k + 1], look);
   }
 }
@@ -623,39 +779,49 @@ void Renderer3D::Impl::rasterTriangle(Frame& frame, const ScreenVertex& a, const
 template <bool kTextured, bool kBlend>
 void Renderer3D::Impl::rasterSpans(Frame& frame, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
                                    const FaceLook& look, bool gouraud) {
-  const double area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
-  if (!(std::fabs(area) > 1e-12)) return;
-  if (!std::isfinite(area)) return;
-  const double minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
+  // Most faces miss a small scissor box (picking draws one pixel): a first
+  // look in doubles, a pixel wider than the box all round, passes on those
+  // that might not. NaN fails it too.
   const double minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
-  // Clamped in doubles first, so that huge coordinates never overflow an int.
-  const double top = std::ceil(minY - 0.5), bottom = std::floor(maxY - 0.5);
-  const double leftmost = std::ceil(minX - 0.5), rightmost = std::floor(maxX - 0.5);
+  const double minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
+  if (!(maxX >= frame.x0 - 1 && minX <= frame.x1 + 1 && maxY >= frame.y0 - 1 && minY <= frame.y1 + 1)) return;
+
+  // Which pixels the face covers is decided on positions snapped to 1/256
+  // pixel, in integers, so that faces sharing an edge decide alike.
+  SubpixelPoint corners[3];
+  if (!corners[0].snap(a) || !corners[1].snap(b) || !corners[2].snap(c)) return;
+  const qint64 area = (corners[1].x - corners[0].x) * (corners[2].y - corners[0].y) -
+                      (corners[2].x - corners[0].x) * (corners[1].y - corners[0].y);
+  if (area == 0) return;
+  // The rows and columns whose pixel centres lie within the face's box.
+  const qint64 top = firstCentreFrom(std::min({corners[0].y, corners[1].y, corners[2].y}));
+  const qint64 bottom = lastCentreUpTo(std::max({corners[0].y, corners[1].y, corners[2].y}));
+  const qint64 leftmost = firstCentreFrom(std::min({corners[0].x, corners[1].x, corners[2].x}));
+  const qint64 rightmost = lastCentreUpTo(std::max({corners[0].x, corners[1].x, corners[2].x}));
   if (top > frame.y1 - 1 || bottom < frame.y0 || leftmost > frame.x1 - 1 || rightmost < frame.x0) return;
-  const int rowFirst = clampedInt(top, frame.y0, frame.y1 - 1), rowLast = clampedInt(bottom, frame.y0, frame.y1 - 1);
-  const int columnFirst = clampedInt(leftmost, frame.x0, frame.x1 - 1);
-  const int columnLast = clampedInt(rightmost, frame.x0, frame.x1 - 1);
+  const int rowFirst = int(std::max<qint64>(top, frame.y0)), rowLast = int(std::min<qint64>(bottom, frame.y1 - 1));
+  const int columnFirst = int(std::max<qint64>(leftmost, frame.x0));
+  const int columnLast = int(std::min<qint64>(rightmost, frame.x1 - 1));
   if (rowFirst > rowLast || columnFirst > columnLast) return;
 
-  // Edge functions scaled so that the inside is >= 0.
-  const double orientation = area > 0 ? 1 : -1;
-  const ScreenVertex* corners[3] = {&a, &b, &c};
-  double edgeA[3], edgeB[3], edgeC[3];
-  for (int e = 0; e < 3; ++e) {
-    const ScreenVertex& p = *corners[e];
-    const ScreenVertex& q = *corners[(e + 1) % 3];
-    edgeA[e] = -(q.y - p.y) * orientation;
-    edgeB[e] = (q.x - p.x) * orientation;
-    edgeC[e] = ((q.y - p.y) * p.x - (q.x - p.x) * p.y) * orientation;
+  const int orientation = area > 0 ? 1 : -1;
+  EdgeBound edges[3];
+  for (int e = 0; e < 3; ++e) edges[e].setUp(corners[e], corners[(e + 1) % 3], orientation, rowFirst);
+
+  // What is interpolated across the face takes the snapped corners too.
+  ScreenVertex snapped[3] = {a, b, c};
+  for (int k = 0; k < 3; ++k) {
+    snapped[k].x = double(corners[k].x) / kSubpixel;
+    snapped[k].y = double(corners[k].y) / kSubpixel;
   }
-  const double inverseArea = 1.0 / area;
-  const Plane invZ(a, b, c, &ScreenVertex::invZ, inverseArea);
+  const double inverseArea = double(kSubpixel * kSubpixel) / double(area);
+  const Plane invZ(snapped[0], snapped[1], snapped[2], &ScreenVertex::invZ, inverseArea);
   Plane uOverZ, vOverZ, light;
   if constexpr (kTextured) {
-    uOverZ = Plane(a, b, c, &ScreenVertex::uOverZ, inverseArea);
-    vOverZ = Plane(a, b, c, &ScreenVertex::vOverZ, inverseArea);
+    uOverZ = Plane(snapped[0], snapped[1], snapped[2], &ScreenVertex::uOverZ, inverseArea);
+    vOverZ = Plane(snapped[0], snapped[1], snapped[2], &ScreenVertex::vOverZ, inverseArea);
   }
-  if (gouraud) light = Plane(a, b, c, &ScreenVertex::light, inverseArea);
+  if (gouraud) light = Plane(snapped[0], snapped[1], snapped[2], &ScreenVertex::light, inverseArea);
   else light.base = a.light;
 
   // Light as 16.16 factors per channel: factor = ambient + flood * light.
@@ -670,22 +836,17 @@ void Renderer3D::Impl::rasterSpans(Frame& frame, const ScreenVertex& a, const Sc
   const TextureSampler sampler(look);
 
   const bool writeColour = frame.colour != nullptr;
-  for (int y = rowFirst; y <= rowLast; ++y) {
+  for (int y = rowFirst; y <= rowLast; ++y, edges[0].nextRow(), edges[1].nextRow(), edges[2].nextRow()) {
     const double centreY = y + 0.5;
-    double left = columnFirst, right = columnLast;
+    qint64 left = columnFirst, right = columnLast;
     bool empty = false;
-    for (int e = 0; e < 3; ++e) {
-      const double rest = edgeB[e] * centreY + edgeC[e];
-      if (edgeA[e] > 0) {
-        left = std::max(left, std::ceil(-rest / edgeA[e] - 0.5));
-      } else if (edgeA[e] < 0) {
-        right = std::min(right, std::floor(-rest / edgeA[e] - 0.5));
-      } else if (rest < 0) {
-        empty = true;
-      }
+    for (const EdgeBound& edge : edges) {
+      if (edge.kind > 0) left = edge.firstIn(left, right);
+      else if (edge.kind < 0) right = edge.lastIn(left, right);
+      else empty |= edge.rest < 0;
     }
     if (empty || left > right) continue;
-    const int first = clampedInt(left, columnFirst, columnLast), last = clampedInt(right, columnFirst, columnLast);
+    const int first = int(left), last = int(right);
     const double startX = first + 0.5;
     const float zStart = float(invZ.at(startX, centreY)), zStep = float(invZ.dx);
     float uStart = 0, uStep = 0, vStart = 0, vStep = 0;

@@ -413,3 +413,144 @@ TEST(Renderer3D, ThinTrianglesAndBrokenNumbersDrawWithoutOverflow) {
       }
   }
 }
+
+namespace {
+
+// A flat grid of cells x cells squares, two triangles each (their
+// diagonals in line along the grid's own), `side` units wide, centred `distance` in front of the camera,
+// yawed and then pitched about its centre, with its corners as they fall on
+// the screen of `view`. Its inside is one surface: no pixel centre there
+// may show the sky or be drawn twice.
+struct Grid {
+  std::shared_ptr<Trimesh> mesh = std::make_shared<Trimesh>();
+  QPointF corners[4];
+
+  Grid(const Ozi3DSpace& view, int cells, double side, double distance, double yaw = 0, double pitch = 0) {
+    const double focal = view.ViewDistance();
+    auto place = [&](double u, double v) {
+      const double x = u * std::cos(yaw), z = -u * std::sin(yaw);
+      const double y = v * std::cos(pitch) - z * std::sin(pitch), zz = v * std::sin(pitch) + z * std::cos(pitch);
+      return Vector3D(x, y, zz - distance);
+    };
+    auto screen = [&](const Vector3D& p) {
+      return QPointF(view.width() / 2.0 + p.X * focal / -p.Z, view.height() / 2.0 - p.Y * focal / -p.Z);
+    };
+    for (int j = 0; j <= cells; ++j)
+      for (int i = 0; i <= cells; ++i)
+        mesh->VertexPositions.push_back(place(-side / 2 + side * i / cells, -side / 2 + side * j / cells));
+    for (int j = 0; j < cells; ++j)
+      for (int i = 0; i < cells; ++i) {
+        const unsigned a = unsigned(j * (cells + 1) + i), b = a + 1, c = b + unsigned(cells) + 1, d = c - 1;
+        mesh->Triangles.insert(mesh->Triangles.end(), {{a, b, c}, {a, c, d}});
+      }
+    mesh->Material.DiffuseColor = 0xffffff;
+    mesh->RenderBackFaces = true;
+    const int last = cells * (cells + 1);
+    const int at[4] = {0, cells, last + cells, last};
+    for (int k = 0; k < 4; ++k) corners[k] = screen(mesh->VertexPositions[size_t(at[k])]);
+  }
+
+  // The pixel's centre lies at least a pixel inside the grid's outline.
+  bool wellInside(int x, int y) const {
+    const QPointF centre(x + 0.5, y + 0.5);
+    double sign = 0;
+    for (int k = 0; k < 4; ++k) {
+      const QPointF p = corners[k], q = corners[(k + 1) % 4], r = corners[(k + 2) % 4];
+      sign += (q.x() - p.x()) * (r.y() - p.y()) - (q.y() - p.y()) * (r.x() - p.x());
+    }
+    for (int k = 0; k < 4; ++k) {
+      const QPointF p = corners[k], q = corners[(k + 1) % 4];
+      const double cross = (q.x() - p.x()) * (centre.y() - p.y()) - (q.y() - p.y()) * (centre.x() - p.x());
+      if (cross * (sign > 0 ? 1 : -1) / std::hypot(q.x() - p.x(), q.y() - p.y()) < 1.0) return false;
+    }
+    return true;
+  }
+};
+
+struct GridView {
+  int width, height, cells;
+  double side, distance, yaw, pitch;
+  // Side in pixels rather than units: cells of whole pixels, their corners
+  // on pixel corners or centres, so that diagonals run through centres.
+  bool sideInPixels;
+};
+
+// Sixty view sizes for each way of placing the grid: square on with one
+// unit a pixel, square on 120 units away with cells of whole pixels, and
+// turned.
+std::vector<GridView> gridViews() {
+  std::vector<GridView> views;
+  for (int k = 0; k < 60; ++k) {
+    const int width = 60 + k, height = 53 + k;
+    views.push_back({width, height, 8, double((height - 10) / 8 * 8), 0, 0, 0, true});
+  }
+  for (int k = 0; k < 60; ++k) {
+    const int width = 100 + 7 * k, height = 80 + 5 * k;
+    views.push_back({width, height, 10, double((height - 10) / 10 * 10), 120, 0, 0, true});
+  }
+  for (int k = 0; k < 60; ++k) views.push_back({100 + 7 * k, 80 + 5 * k, 9, 90, 120, 0.35, -0.25, false});
+  return views;
+}
+
+}  // namespace
+
+TEST(Renderer3D, TrianglesSharingAnEdgeDrawEachPixelCentreOnItExactlyOnce) {
+  for (const bool seeThrough : {false, true}) {
+    for (const GridView& c : gridViews()) {
+      Scene scene;
+      scene.view.resize(c.width, c.height);
+      const double distance = c.distance > 0 ? c.distance : scene.view.ViewDistance();
+      const double side = c.sideInPixels ? c.side * distance / scene.view.ViewDistance() : c.side;
+      Grid grid(scene.view, c.cells, side, distance, c.yaw, c.pitch);
+      if (seeThrough) grid.mesh->Material.Transparency = 0.5;
+      scene.view.Objects()->Append(grid.mesh);
+      const Picture picture = scene.view.GetPicture();
+      // Opaque: white everywhere inside. See-through: the sky seen once
+      // through the half-clear surface, one colour everywhere inside.
+      const QRgb expected = seeThrough ? qRgb(0x99, 0xb2, 0xcc) : 0xffffff;
+      int wrong = 0, inside = 0;
+      QPoint first;
+      QRgb firstColour = 0;
+      for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+          if (!grid.wellInside(x, y)) continue;
+          ++inside;
+          const QRgb colour = scene.pixel(picture, x, y);
+          if (colour != (expected & 0xffffff) && !wrong++) first = QPoint(x, y), firstColour = colour;
+        }
+      ASSERT_GT(inside, c.width * c.height / 4);
+      EXPECT_EQ(wrong, 0) << (seeThrough ? "see-through " : "opaque ") << c.width << " x " << c.height << ", distance "
+                          << distance << ", yaw " << c.yaw << ": first at " << first.x() << "," << first.y() << " is "
+                          << std::hex << firstColour;
+    }
+  }
+}
+
+TEST(Renderer3D, AFloorFromBehindTheCameraToTheDistanceCoversEverythingBelowItsFarEdge) {
+  // Its faces cut by the near plane reach millions of pixels past the
+  // frame; they are clipped to a band around it, and the pieces still
+  // meet their neighbours exactly.
+  Scene scene;
+  scene.view.resize(300, 200);
+  scene.view.setHither(0.1);
+  const int cells = 20;
+  auto floor = std::make_shared<Trimesh>();
+  for (int j = 0; j <= cells; ++j)
+    for (int i = 0; i <= cells; ++i)
+      floor->VertexPositions.push_back(Vector3D(-2000 + 4000.0 * i / cells, -5, 10 - 2010.0 * j / cells));
+  for (int j = 0; j < cells; ++j)
+    for (int i = 0; i < cells; ++i) {
+      const unsigned a = unsigned(j * (cells + 1) + i), b = a + 1, c = b + unsigned(cells) + 1, d = c - 1;
+      floor->Triangles.insert(floor->Triangles.end(), {{a, b, c}, {a, c, d}});
+    }
+  floor->Material.DiffuseColor = 0xffffff;
+  floor->RenderBackFaces = true;
+  scene.view.Objects()->Append(floor);
+  const Picture picture = scene.view.GetPicture();
+  // The far edge lies 5 * focal / 2000 below the centre, under 1 pixel.
+  int sky = 0;
+  for (int y = 102; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) sky += scene.pixel(picture, x, y) != 0xffffffu;
+  EXPECT_EQ(sky, 0);
+  EXPECT_EQ(scene.pixel(picture, 150, 90), kSky);
+}
