@@ -10,8 +10,10 @@
 
 namespace DocumentFiles {
 
-// File-dialog filters of Export: PICT first, then every format Qt's
-// image writers offer ("PNG (*.png)", ...).
+// File-dialog filters of Export: PICT first, then one entry per format
+// Qt's image writers offer, its extensions together and the usual one
+// first ("JPEG (*.jpg *.jpeg)", "PNG (*.png)", ...). The icon and cursor
+// formats are left out: their writers shrink the picture.
 QStringList exportFilters();
 
 // Writes picture as a 24-bit picture (no alpha) to path in the format its

@@ -90,7 +90,8 @@ void Window1::CreateThisPicture(const Picture& p) {
 }
 
 void Window1::OpenThisDoc(const QString& path) {
-  OpenedPict = false;
+  // The document shown stays until a picture was read to take its place:
+  // an open that fails leaves it open, named and with its saves pending.
   if (path.isEmpty()) {
     PBar->setValue(0);
     return;
@@ -98,13 +99,16 @@ void Window1::OpenThisDoc(const QString& path) {
   PBar->setMaximum(5);
   PBar->setValue(1);
   // The picture decodes on a thread of its own (a large JPEG takes seconds)
-  // and becomes the document when it is read, unless another document was
-  // opened, made or closed meanwhile (a later Open wins).
-  const DocumentIdentity::Ticket ticket = DocumentIdentity::renew();
+  // and becomes the document when it is read, unless a later open was asked
+  // for or another document was made or closed meanwhile.
+  const DocumentIdentity::OpenTicket ticket = DocumentIdentity::askToOpen();
   PictureFiles::openInBackground(path, this, [this, path, ticket](const Picture& picture, const QString& error) {
-    if (!DocumentIdentity::isCurrent(ticket)) return;
+    if (!DocumentIdentity::openMayApply(ticket)) return;
     PBar->setValue(2);
     if (!picture.isNull()) {
+      // The shown document ends here, also when the picture cannot become
+      // the document after all (no temporary files).
+      OpenedPict = false;
       CreateThisPicture(picture);
       if (OpenedPict) documentFolder = QFileInfo(path).absolutePath();
     } else

@@ -3,7 +3,9 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QRegularExpression>
 #include <QMap>
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <atomic>
 #include <thread>
 
@@ -367,6 +370,55 @@ TEST_F(DocumentTest, ExportWritesTheChosenFormatAndIsNoSave) {
   EXPECT_TRUE(messages.isEmpty());
 }
 
+TEST_F(DocumentTest, ExportOffersEachFormatOnceWithItsUsualExtensionFirst) {
+  const QStringList filters = DocumentFiles::exportFilters();
+  ASSERT_FALSE(filters.isEmpty());
+  EXPECT_EQ(filters.first(), PictureFiles::pictDialogFilter());
+  for (const char* entry : {"JPEG (*.jpg *.jpeg)", "TIFF (*.tif *.tiff)", "PNG (*.png)", "BMP (*.bmp)"})
+    EXPECT_TRUE(filters.contains(entry)) << entry << " in " << filters.join(";;").toStdString();
+  // Each extension in one entry only; none of the writers that shrink a picture.
+  static const QRegularExpression pattern(R"(\*\.(\w+))");
+  QStringList extensions;
+  for (const QString& filter : filters)
+    for (const QRegularExpressionMatch& match : pattern.globalMatch(filter)) extensions << match.captured(1);
+  EXPECT_EQ(extensions.removeDuplicates(), 0) << filters.join(";;").toStdString();
+  for (const char* shrinking : {"ico", "cur", "icns"}) EXPECT_FALSE(extensions.contains(shrinking)) << shrinking;
+
+  // Through the dialog: a name typed without extension takes the chosen
+  // format's usual one; one typed with an extension is written as it says.
+  palette->CreateThisPicture(sample(30, 20));
+  struct Case {
+    const char* filter;
+    const char* typed;
+    const char* written;
+    const char* format;
+  };
+  const Case cases[] = {
+      {"JPEG (*.jpg *.jpeg)", "photo", "photo.jpg", "jpeg"},
+      {"TIFF (*.tif *.tiff)", "scan", "scan.tif", "tiff"},
+      {"PNG (*.png)", "typed.jpeg", "typed.jpeg", "jpeg"},
+      {"PNG (*.png)", "typed.tiff", "typed.tiff", "tiff"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.typed);
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      offered = dialog->nameFilters();
+      dialog->selectNameFilter(row.filter);
+      dialog->selectFile(file(row.typed));
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    exportAndWait();
+    EXPECT_EQ(offered.join(";;").toStdString(), filters.join(";;").toStdString());
+    EXPECT_EQ(QDir(folder.path()).entryList({QString(row.typed) + "*"}, QDir::Files).join(' ').toStdString(),
+              row.written);
+    EXPECT_EQ(QImageReader(file(row.written)).format().toStdString(), row.format);
+  }
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
 TEST_F(DocumentTest, ExportWritesEveryFormatAsFromA24BitCopyAndPngWithoutLoss) {
   ASSERT_FALSE(QStandardPaths::findExecutable("convert").isEmpty()) << "ImageMagick (scripts/install-deps) is needed";
   const Picture picture = TestSupport::makePicture(53, 29, [](int x, int y) {
@@ -652,6 +704,57 @@ TEST_F(DocumentTest, ASaveThatEndsAfterAnotherDocumentTookItsPlaceLeavesThatOneA
     ASSERT_TRUE(QFile::remove(file("first.pic")));
   }
   EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(DocumentTest, AnOpenThatFailsLeavesTheShownDocumentAsItWas) {
+  // The iPhoto import and tests open while a document is shown.
+  const Picture shown = sample(40, 30);
+  palette->CreateThisPicture(shown);
+  view()->setModified(true);
+  palette->CanSave = true;
+  QFile broken(file("broken.jpg"));
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("not a picture at all");
+  broken.close();
+
+  // A save still queued when the open fails lands on the shown document.
+  holdTheQueue();
+  DocumentDialogs::chooseSaveFile = [&](const QString&) { return file("shown.pic"); };
+  palette->_mnuSave_Action();
+  openAndWait(file("broken.jpg"));
+  EXPECT_EQ(messages, QStringList{"Unable to open picture: broken.jpg"});
+  EXPECT_TRUE(palette->OpenedPict);
+  EXPECT_EQ(palette->OPict, shown);
+  queueHeld = false;
+  ASSERT_TRUE(TestSupport::waitUntil([] { return !DocumentWrites::busy(); }));
+  EXPECT_EQ(palette->LastName, "shown.pic");
+  EXPECT_EQ(view()->windowTitle(), "shown.pic");
+  EXPECT_FALSE(palette->CanSave);
+  EXPECT_FALSE(view()->Modified());
+
+  // An older open of a good picture that ends after a newer open failed
+  // is dropped all the same: the latest open asked for wins.
+  QImage large(3000, 3000, QImage::Format_RGB32);
+  large.fill(qRgb(10, 200, 30));
+  ASSERT_TRUE(large.save(file("large.jpg"), "JPEG", 95));
+  palette->OpenThisDoc(file("large.jpg"));
+  openAndWait(file("broken.jpg"));
+  waitForOpensToReport();
+  EXPECT_EQ(palette->OPict, shown);
+  EXPECT_EQ(palette->LastName, "shown.pic");
+
+  // Changed again, the document is still asked about when the program quits.
+  palette->OPict.fill(qRgb(1, 2, 3));
+  view()->setModified(true);
+  Dialog1::savePromptHook = [this] {
+    messages << "Save Picture ?";
+    return Dialog1::SaveAnswer::Cancel;
+  };
+  EXPECT_TRUE(palette->Event_CancelClose(false)) << "Cancel in the prompt calls the quit off";
+  EXPECT_EQ(messages, QStringList({"Unable to open picture: broken.jpg", "Unable to open picture: broken.jpg",
+                                   "Save Picture ?"}));
+  EXPECT_TRUE(palette->OpenedPict);
+  EXPECT_TRUE(view()->Modified());
 }
 
 TEST_F(NewPictureCommand, ClosingWaitsForAQueuedSaveAndTheNextPictureKeepsItsOwnName) {
