@@ -139,6 +139,8 @@ void ThumbnailCache::append() { rows_->entries.append(Entry()); }
 
 int ThumbnailCache::size() const { return int(rows_->entries.size()); }
 
+int ThumbnailCache::making() const { return rows_->working; }
+
 const ThumbnailCache::Entry& ThumbnailCache::at(int row, const QString& path) {
   Entry& entry = rows_->entries[row];
   if (entry.state == State::NotTried) {

@@ -59,8 +59,10 @@ public:
   // The row's entry as it stands (never asks); null out of range.
   const Entry* peek(int row) const;
 
-  // Tests: how many thumbnails were asked of the workers.
+  // Tests: how many thumbnails were asked of the workers, and how many are
+  // on a worker now (counted until their result has come home).
   int decodes = 0;
+  int making() const;
 
 private:
   struct Rows;  // shared with the results on their way home

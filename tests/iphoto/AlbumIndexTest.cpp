@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -286,22 +285,36 @@ TEST(AlbumIndex, AStopIsAnsweredWithinAFractionOfASecondWhateverTheIndexHolds) {
       {"a comment", comment},
   };
   for (const auto& hostile : cases) {
-    std::atomic<bool> stop{false};
+    QBuffer buffer;
+    buffer.setData(hostile.text);
+    buffer.open(QIODevice::ReadOnly);
+    std::atomic<bool> stop{false}, underWay{false};
     iPhotoClass model;
     QElapsedTimer clock;
-    qint64 stoppedAt = -1, endedAt = -1;
+    qint64 endedAt = -1;
     std::thread loader([&] {
       AlbumIndex::Options options;
       options.stop = &stop;
-      loadText(hostile.text, model, options);
+      // The loader waits at its first report (one block read) for the stop,
+      // which it then has to notice from inside the hostile element: a
+      // fast machine that reads the whole file in a moment hides nothing.
+      options.progress = [&](int) {
+        if (underWay.exchange(true)) return;
+        underWay.notify_one();
+        stop.wait(false);
+      };
+      AlbumIndex::load(buffer, hostile.text.size(), model, options);
       endedAt = clock.elapsed();
     });
+    underWay.wait(false);
     clock.start();
-    QThread::msleep(20);
-    stoppedAt = clock.elapsed();
     stop = true;
+    stop.notify_one();
     loader.join();
-    EXPECT_LT(endedAt - stoppedAt, 250) << hostile.name;
+    EXPECT_LT(endedAt, 250) << hostile.name;
+    // The index is read in blocks of 64 KB; a load that ended early read a
+    // few of them, not the file.
+    EXPECT_LT(buffer.pos(), qint64(1) << 20) << hostile.name;
   }
 }
 
@@ -394,20 +407,53 @@ TEST(Thumbnails, AreMadeOnWorkersAndComeHomeToTheRowsStillAskedFor) {
   EXPECT_EQ(cache.decodes, 3) << "a failure is remembered, not retried";
   EXPECT_EQ(cache.peek(3), nullptr);
 
-  // Rows cleared while their thumbnails are on the way get none of them.
+  // Rows cleared while their thumbnails are on the way (two on workers, one
+  // waiting its turn) get none of them, nor do the rows that take their
+  // places; nor does a cache destroyed meanwhile. A result comes home only
+  // through the event loop, so these are still out when the rows go.
   ready.clear();
-  cache.at(0, paths[0]);
   cache.clear();
-  cache.append();
+  for (int row = 0; row < paths.size(); ++row) {
+    cache.append();
+    cache.at(row, paths[row]);
+  }
+  ASSERT_EQ(cache.making(), 2);
+  cache.clear();
+  for (int row = 0; row < paths.size(); ++row) cache.append();
   {
     ThumbnailCache gone;
     gone.append();
     gone.at(0, paths[0]);
   }
+  ASSERT_TRUE(TestSupport::waitUntil([&] { return cache.making() == 0; }));
   QThreadPool::globalInstance()->waitForDone();
   QCoreApplication::processEvents();
   EXPECT_TRUE(ready.isEmpty());
-  EXPECT_EQ(cache.peek(0)->state, ThumbnailCache::State::NotTried);
+  for (int row = 0; row < paths.size(); ++row)
+    EXPECT_EQ(cache.peek(row)->state, ThumbnailCache::State::NotTried) << row;
+}
+
+TEST(Thumbnails, AListOfManyRowsHasAtMostTwoInTheMakingAtATime) {
+  QTemporaryDir folder;
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(qRgb(10, 10, 150));
+  ASSERT_TRUE(picture.save(folder.filePath("sea.jpg")));
+  constexpr int kRows = 12;
+  QList<int> ready;
+  ThumbnailCache cache([&ready](int row) { ready << row; });
+  for (int row = 0; row < kRows; ++row) {
+    cache.append();
+    cache.at(row, folder.filePath("sea.jpg"));
+  }
+  EXPECT_EQ(cache.making(), 2) << "the other rows wait their turn";
+  int most = 0;
+  ASSERT_TRUE(TestSupport::waitUntil([&] {
+    most = std::max(most, cache.making());
+    return ready.size() == kRows;
+  }));
+  EXPECT_LE(most, 2);
+  EXPECT_EQ(cache.making(), 0);
+  for (int row = 0; row < kRows; ++row) EXPECT_EQ(cache.peek(row)->state, ThumbnailCache::State::Made) << row;
 }
 
 // A small JPEG whose header claims size: what a hostile file looks like to
