@@ -349,6 +349,8 @@ qint64 peakGrowthOfLoading(const QByteArray& text) {
 }
 
 TEST(AlbumIndex, ALongStringIsHeldOnceAndOnlyWhenKept) {
+  if (TestSupport::kAddressSanitizer)
+    GTEST_SKIP() << "under AddressSanitizer the peak memory is its allocator's, not the reader's";
   const qsizetype size = qsizetype(64) << 20;
   // Kept, the name is held once as UTF-16: twice the file's bytes; some
   // room for the reader's blocks and the allocator.

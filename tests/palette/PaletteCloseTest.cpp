@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "app/Module1.h"
@@ -39,8 +40,13 @@ protected:
     if (!file.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(file.readAll()).replace('\r', '\n');
   }
+  // The preferences object goes with the fixture; what runs after the test
+  // (the windows' deletion) finds none rather than a freed one.
+  ~PaletteClose() override { Module1::myINI = nullptr; }
+
   Window1* open() {
-    Module1::myINI = new iniClass(path());
+    preferences = std::make_unique<iniClass>(path());
+    Module1::myINI = preferences.get();
     Window1* palette = Window1::instance();
     palette->show();
     return palette;
@@ -52,6 +58,7 @@ protected:
   }
 
   QTemporaryDir folder;
+  std::unique_ptr<iniClass> preferences;
 };
 
 const char* const kDefaults =

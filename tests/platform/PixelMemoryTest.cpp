@@ -60,7 +60,8 @@ QByteArray hugePageSetting() {
 // whether the kernel may back it with them is its own setting's call.
 void expectHugePageAdvice(const void* buffer, bool refused) {
   const QByteArray setting = hugePageSetting();
-  if (setting.isEmpty()) return;  // a kernel without transparent huge pages
+  // The test's other checks still run, and still fail it.
+  if (setting.isEmpty()) GTEST_SKIP() << "the kernel has no transparent huge pages: the advice is not checked";
   const QMap<QByteArray, QByteArray> fields = mappingFields(buffer);
   ASSERT_TRUE(fields.contains("VmFlags")) << "no mapping holds the buffer";
   EXPECT_EQ(fields["VmFlags"].split(' ').contains("hg"), !refused) << fields["VmFlags"].toStdString();

@@ -7,6 +7,20 @@
 #include "platform/Picture.h"
 
 namespace TestSupport {
+// Built with AddressSanitizer: its allocator pads every block and keeps freed
+// ones aside for a while, so the process's memory is mostly its own.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
 // The source tree (for fixtures under tests/ and resources/).
 QString sourceDir();
 // A picture of the given size whose pixel (x, y) is colourAt(x, y).
