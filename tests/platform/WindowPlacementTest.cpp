@@ -3,6 +3,9 @@
 
 #include "platform/widgets/WindowPlacement.h"
 
+#include <optional>
+#include <vector>
+
 namespace {
 
 struct PlacementCase {
@@ -35,5 +38,76 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"PastTheBottom", 15, QRect(14, 800, 259, 393), QMargins(1, 20, 1, 1), QPoint(14, 507)},
         PlacementCase{"NoFrame", 15, QRect(15, 0, 257, 372), QMargins(), QPoint(15, 0)}),
     [](const testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// One look at the window: where its content stands, its frame's thickness,
+// and where the follower moves the content (nothing: it stays).
+struct Look {
+  QPoint content;
+  QMargins margins;
+  std::optional<QPoint> moveTo;
+};
+
+struct FollowCase {
+  const char* name;
+  std::vector<Look> looks;
+};
+
+void PrintTo(const FollowCase& c, std::ostream* os) { *os << c.name; }
+
+class FrameFollowing : public testing::TestWithParam<FollowCase> {};
+
+TEST_P(FrameFollowing, PutsTheFrameOnScreenWheneverItIsFramedUntilTheUserMovesIt) {
+  const QRect available(0, 0, 1440, 900);
+  WindowPlacement::FrameFollower follower(15);
+  int step = 0;
+  for (const Look& look : GetParam().looks) {
+    EXPECT_EQ(follower.observe(QRect(look.content, QSize(257, 372)), look.margins, available), look.moveTo)
+        << "look " << step;
+    ++step;
+  }
+}
+
+const QMargins kUnframed;
+const QMargins kOpenbox(1, 20, 1, 1);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FrameFollowing,
+    testing::Values(
+        // The window manager starts long after the window was shown, keeps
+        // the content where it stood and puts the title bar above the
+        // screen: the frame comes down onto it.
+        FollowCase{"FramedLate",
+                   {{{15, 0}, kUnframed, {}}, {{15, 0}, kUnframed, {}}, {{15, 0}, kOpenbox, QPoint(15, 20)},
+                    {{15, 20}, kOpenbox, {}}}},
+        // Framed before the first look: placed at once.
+        FollowCase{"FramedAtOnce", {{{15, 0}, kOpenbox, QPoint(15, 20)}, {{15, 20}, kOpenbox, {}}}},
+        // A window manager that keeps the frame where the content stood moves
+        // the content right and down; the content's left edge goes back to 15.
+        FollowCase{"FrameWhereTheContentStood", {{{15, 0}, kUnframed, {}}, {{16, 20}, kOpenbox, QPoint(15, 20)}}},
+        // A window manager replacing another draws a taller title bar.
+        FollowCase{"ReplacedByATallerFrame",
+                   {{{15, 0}, kUnframed, {}},
+                    {{15, 0}, kOpenbox, QPoint(15, 20)},
+                    {{15, 20}, kOpenbox, {}},
+                    {{15, 20}, kUnframed, {}},
+                    {{15, 20}, QMargins(4, 30, 4, 4), QPoint(15, 30)}}},
+        // Unframed, only the program or Qt moves the window: still followed.
+        FollowCase{"MovedBeforeFramed",
+                   {{{15, 0}, kUnframed, {}}, {{15, 5}, kUnframed, {}}, {{15, 5}, kOpenbox, QPoint(15, 20)}}},
+        // Framed where the whole frame is on the screen: it stays.
+        FollowCase{"FrameAlreadyOnScreen", {{{15, 40}, kUnframed, {}}, {{15, 40}, kOpenbox, {}}}},
+        // Dragged by the user: left where the user put it, also when a window
+        // manager frames it anew.
+        FollowCase{"MovedByTheUser",
+                   {{{15, 0}, kOpenbox, QPoint(15, 20)},
+                    {{15, 20}, kOpenbox, {}},
+                    {{300, 200}, kOpenbox, {}},
+                    {{300, 200}, kUnframed, {}},
+                    {{300, 10}, QMargins(4, 30, 4, 4), {}}}}),
+    [](const testing::TestParamInfo<FollowCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "platform/widgets/WindowPlacement.h"
 
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
-#include <QPointer>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -13,31 +16,73 @@ namespace WindowPlacement {
 
 namespace {
 
-// The window manager frames a new window within a few event-loop turns;
-// a desktop without one never does, and then the content's place stands.
-constexpr int kFramePollMs = 10;
-constexpr int kFramePolls = 100;
-
 QRect availableArea(const QWidget* window) {
   const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
   return screen ? screen->availableGeometry() : QRect();
 }
 
-void settleWhenFramed(QPointer<QWidget> window, int contentLeft, int pollsLeft) {
-  if (!window || !window->isVisible()) return;
-  QWindow* handle = window->windowHandle();
-  const QMargins margins = handle ? handle->frameMargins() : QMargins();
-  if (margins.isNull() && pollsLeft > 0) {
-    QTimer::singleShot(kFramePollMs, window, [window, contentLeft, pollsLeft] {
-      settleWhenFramed(window, contentLeft, pollsLeft - 1);
-    });
-    return;
+// Tells one window's FrameFollower what the window looks like after each
+// event that may have framed or moved it. A window manager that frames a
+// window already shown keeps its content where it is, so Qt sends no move:
+// on X the only news is the reparenting and the _NET_FRAME_EXTENTS property
+// on the window itself, which Qt takes in without an event of its own. Each
+// such event, a move or a show asks for one look once Qt has handled it.
+class FrameWatch : public QObject, public QAbstractNativeEventFilter {
+public:
+  static constexpr const char* kName = "WindowPlacementFrameWatch";
+
+  FrameWatch(QWidget* window, int contentLeft) : QObject(window), window_(window), follower_(contentLeft) {
+    setObjectName(kName);
+    window->installEventFilter(this);
+    QCoreApplication::instance()->installNativeEventFilter(this);
   }
-  const QRect available = availableArea(window);
-  if (available.isEmpty()) return;
-  const QPoint target = frameTopLeft(contentLeft, window->frameGeometry(), margins, available);
-  if (target != window->frameGeometry().topLeft()) window->move(target);
-}
+  ~FrameWatch() override {
+    if (QCoreApplication* application = QCoreApplication::instance()) application->removeNativeEventFilter(this);
+  }
+
+  void look() {
+    lookPending_ = false;
+    if (!window_->isVisible()) return;
+    const QWindow* handle = window_->windowHandle();
+    const QMargins margins = handle ? handle->frameMargins() : QMargins();
+    const QRect available = availableArea(window_);
+    if (const std::optional<QPoint> place = follower_.observe(window_->geometry(), margins, available))
+      window_->setGeometry(QRect(*place, window_->geometry().size()));
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && (event->type() == QEvent::Move || event->type() == QEvent::Show)) lookSoon();
+    return false;
+  }
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+    const QWindow* handle = window_->windowHandle();
+    // winId() would make a native window that does not exist yet.
+    if (eventType != "xcb_generic_event_t" || !handle || !handle->handle()) return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const auto own = static_cast<xcb_window_t>(handle->winId());
+    xcb_window_t about = XCB_NONE;
+    switch (event->response_type & ~0x80) {
+      case XCB_PROPERTY_NOTIFY: about = reinterpret_cast<const xcb_property_notify_event_t*>(event)->window; break;
+      case XCB_REPARENT_NOTIFY: about = reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window; break;
+      case XCB_CONFIGURE_NOTIFY: about = reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window; break;
+      default: break;
+    }
+    if (about == own) lookSoon();
+    return false;
+  }
+
+private:
+  void lookSoon() {
+    if (lookPending_) return;
+    lookPending_ = true;
+    QMetaObject::invokeMethod(this, &FrameWatch::look, Qt::QueuedConnection);
+  }
+
+  QWidget* window_;
+  FrameFollower follower_;
+  bool lookPending_ = false;
+};
 
 }  // namespace
 
@@ -48,6 +93,29 @@ QPoint frameTopLeft(int contentLeft, const QRect& frame, const QMargins& margins
   int top = std::min(frame.top(), available.bottom() + 1 - frame.height());
   top = std::max(top, available.top());
   return QPoint(left, top);
+}
+
+std::optional<QPoint> FrameFollower::observe(const QRect& content, const QMargins& margins,
+                                             const QRect& available) {
+  if (userMoved_) return std::nullopt;
+  const QPoint now = content.topLeft();
+  if (placed_ && margins == margins_) {
+    // Only a window manager lets the user move a window, and only one it
+    // frames; an unframed window moves by the program's or Qt's hand.
+    if (margins.isNull())
+      placed_ = now;
+    else if (now != *placed_)
+      userMoved_ = true;
+    return std::nullopt;
+  }
+  margins_ = margins;
+  placed_ = now;
+  if (available.isEmpty()) return std::nullopt;
+  const QPoint frame = frameTopLeft(contentLeft_, content.marginsAdded(margins), margins, available);
+  const QPoint target = frame + QPoint(margins.left(), margins.top());
+  if (target == now) return std::nullopt;
+  placed_ = target;
+  return target;
 }
 
 void placeByContentLeft(QWidget* window, int contentLeft) {
@@ -61,7 +129,9 @@ void placeByContentLeft(QWidget* window, int contentLeft) {
   const QRect content = window->geometry();
   // Before the frame is known Qt places the content itself.
   window->setGeometry(QRect(QPoint(contentLeft, content.top()), content.size()));
-  settleWhenFramed(window, contentLeft, kFramePolls);
+  delete window->findChild<QObject*>(FrameWatch::kName, Qt::FindDirectChildrenOnly);
+  auto* watch = new FrameWatch(window, contentLeft);
+  watch->look();
 }
 
 }  // namespace WindowPlacement

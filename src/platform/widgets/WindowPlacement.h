@@ -2,13 +2,16 @@
 // Placing a top-level window by its content: the program's windows read
 // their places from the content (geometry()), while a window manager puts a
 // frame with a title bar around it. The frame is known only once the window
-// manager has framed the window, after it is shown; until then Qt places the
+// manager has framed the window, after it is shown, and a window manager
+// started after the program (at login, on a busy machine) or one that
+// replaces another frames it again, at any time; until then Qt places the
 // content itself, so a window put at the screen's top edge would have its
 // title bar above the screen, out of reach of the mouse.
 
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
+#include <optional>
 
 class QWidget;
 
@@ -22,9 +25,35 @@ namespace WindowPlacement {
 // the content.
 QPoint frameTopLeft(int contentLeft, const QRect& frame, const QMargins& margins, const QRect& available);
 
-// Puts window's content left edge at contentLeft at once, and once the
-// window manager has framed the window moves the frame wholly onto the
-// screen (frameTopLeft). Call it while the window is shown or being shown.
+// Keeps one window at its place each time it is framed anew, until the user
+// moves it. It is told what the window looks like now whenever that may
+// have changed, and answers where the content must go.
+class FrameFollower {
+public:
+  explicit FrameFollower(int contentLeft) : contentLeft_(contentLeft) {}
+
+  // content is the window's content rectangle on the screen, margins its
+  // frame's thickness (none while no window manager frames it). Returns the
+  // content's new top-left corner, or nothing when the window stays.
+  std::optional<QPoint> observe(const QRect& content, const QMargins& margins, const QRect& available);
+
+  bool userMoved() const { return userMoved_; }
+
+private:
+  int contentLeft_;
+  QMargins margins_;
+  // Where the content stands as placed here or as the window manager put
+  // it while framing it; a framed window found elsewhere with the same frame
+  // was moved by the user.
+  std::optional<QPoint> placed_;
+  bool userMoved_ = false;
+};
+
+// Puts window's content left edge at contentLeft at once, and whenever a
+// window manager frames the window (also much later, or again) moves the
+// frame wholly onto the screen (frameTopLeft), as long as the user has not
+// moved the window since. Call it while the window is shown or being shown;
+// calling it again starts over with the new left edge.
 void placeByContentLeft(QWidget* window, int contentLeft);
 
 }  // namespace WindowPlacement
