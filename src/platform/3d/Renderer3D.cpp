@@ -355,8 +355,14 @@ struct SubpixelPoint {
     y = nearest(v.y * kSubpixel);
     return true;
   }
-  // Halves away from zero, as llround, but without the library call.
-  static qint64 nearest(double value) { return qint64(value + (value < 0 ? -0.5 : 0.5)); }
+  // To the nearest, ties to even, in one instruction where there is SSE2.
+  static qint64 nearest(double value) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_si64(_mm_set_sd(value));
+#else
+    return std::llrint(value);
+#endif
+  }
 };
 
 // One edge P -> Q of a face as the bound it sets on each row's columns,
@@ -372,9 +378,10 @@ struct SubpixelPoint {
 // rest grows by 256 B a row. A row's bound is first guessed in doubles,
 // then settled by the exact test at the columns beside it: no division.
 struct EdgeBound {
-  int kind = 0;  // 1: bounds the first column, -1: the last, 0: level, the row is in while rest >= 0
-  qint64 slope = 0, rest = 0, step = 0;
-  double inverse = 0;  // -1 / slope
+  // Left unset until setUp: a face sets up its three edges for every row.
+  int kind;  // 1: bounds the first column, -1: the last, 0: level, the row is in while rest >= 0
+  qint64 slope, rest, step;
+  double inverse;  // -1 / slope
 
   void setUp(const SubpixelPoint& p, const SubpixelPoint& q, int orientation, int firstRow) {
     const qint64 a = -orientation * (q.y - p.y), b = orientation * (q.x - p.x);
@@ -383,35 +390,44 @@ struct EdgeBound {
     step = kSubpixel * b;
     slope = kSubpixel * a;
     kind = a > 0 ? 1 : a < 0 ? -1 : 0;
-    if (kind) inverse = -1.0 / double(slope);
+    inverse = kind ? -1.0 / double(slope) : 0;
   }
 
   bool in(qint64 x) const { return slope * x + rest >= 0; }
 
-  // The column where the edge crosses the row, -rest / slope, rounded up
-  // (or down) and held within [low, high]. Near the frame positions are
-  // far below 2^53, so the guess is off by at most one column.
-  qint64 guess(qint64 low, qint64 high, bool up) const {
+  // The first column from `low` on that lies inside (high + 1: none up to
+  // high), and the last one up to `high` (low - 1: none from low).
+  qint64 firstIn(qint64 low, qint64 high) const { return crossing(low, high, true); }
+  qint64 lastIn(qint64 low, qint64 high) const { return crossing(low, high, false); }
+
+  // Where the edge crosses the row, x = -rest / slope, is reckoned in
+  // doubles: near the frame that is within 2^-30 of a column of the exact
+  // value, so the bound follows at once unless the crossing lies within a
+  // hair of a pixel centre (a tie, or as near as rounding could move). Then,
+  // and where the crossing lies outside [low, high], the exact test at the
+  // columns beside it decides.
+  qint64 crossing(qint64 low, qint64 high, bool first) const {
+    constexpr double kHair = 1.0 / 4096;
+    if (low > high) return first ? low : high;  // the row is empty already
     const double at = double(rest) * inverse;
-    if (!(at > double(low))) return low;
-    if (at >= double(high)) return high;
-    const qint64 whole = qint64(at);
-    return whole + (up && double(whole) < at);
+    if (at > double(low) && at < double(high)) {
+      qint64 below = qint64(at);  // at > low >= 0: truncation is the floor
+      const double fraction = at - double(below);
+      if (fraction > kHair && fraction < 1 - kHair) return first ? below + 1 : below;
+      if (fraction >= 0.5) ++below;
+      return settle(below, low, high, first);
+    }
+    return settle(at <= double(low) ? low : high, low, high, first);
   }
 
-  // The first column from `low` on that lies inside (high + 1: none up to high).
-  qint64 firstIn(qint64 low, qint64 high) const {
-    qint64 x = guess(low, high + 1, true);
-    while (x > low && in(x - 1)) --x;
-    while (x <= high && !in(x)) ++x;
-    return x;
-  }
-
-  // The last column up to `high` that lies inside (low - 1: none from low).
-  qint64 lastIn(qint64 low, qint64 high) const {
-    qint64 x = guess(low - 1, high, false);
-    while (x < high && in(x + 1)) ++x;
-    while (x >= low && !in(x)) --x;
+  qint64 settle(qint64 x, qint64 low, qint64 high, bool first) const {
+    if (first) {
+      while (x > low && in(x - 1)) --x;
+      while (x <= high && !in(x)) ++x;
+    } else {
+      while (x < high && in(x + 1)) ++x;
+      while (x >= low && !in(x)) --x;
+    }
     return x;
   }
 
