@@ -416,13 +416,29 @@ TEST(Renderer3D, ThinTrianglesAndBrokenNumbersDrawWithoutOverflow) {
 
 namespace {
 
-// A flat grid of cells x cells squares, two triangles each (their
-// diagonals in line along the grid's own), `side` units wide, centred `distance` in front of the camera,
-// yawed and then pitched about its centre, with its corners as they fall on
-// the screen of `view`. Its inside is one surface: no pixel centre there
+// A white sheet of cells x cells squares, two triangles each, their
+// diagonals in line; the corner (i, j) of the squares stands at place(i, j).
+template <typename Place>
+std::shared_ptr<Trimesh> makeSheet(int cells, const Place& place) {
+  auto mesh = std::make_shared<Trimesh>();
+  for (int j = 0; j <= cells; ++j)
+    for (int i = 0; i <= cells; ++i) mesh->VertexPositions.push_back(place(i, j));
+  for (int j = 0; j < cells; ++j)
+    for (int i = 0; i < cells; ++i) {
+      const unsigned a = unsigned(j * (cells + 1) + i), b = a + 1, c = b + unsigned(cells) + 1, d = c - 1;
+      mesh->Triangles.insert(mesh->Triangles.end(), {{a, b, c}, {a, c, d}});
+    }
+  mesh->Material.DiffuseColor = 0xffffff;
+  mesh->RenderBackFaces = true;
+  return mesh;
+}
+
+// A flat grid: a sheet `side` units wide, centred `distance` in front of
+// the camera, yawed and then pitched about its centre, with its corners as
+// they fall on the screen of `view`. Its inside is one surface: no pixel centre there
 // may show the sky or be drawn twice.
 struct Grid {
-  std::shared_ptr<Trimesh> mesh = std::make_shared<Trimesh>();
+  std::shared_ptr<Trimesh> mesh;
   QPointF corners[4];
 
   Grid(const Ozi3DSpace& view, int cells, double side, double distance, double yaw = 0, double pitch = 0) {
@@ -435,16 +451,9 @@ struct Grid {
     auto screen = [&](const Vector3D& p) {
       return QPointF(view.width() / 2.0 + p.X * focal / -p.Z, view.height() / 2.0 - p.Y * focal / -p.Z);
     };
-    for (int j = 0; j <= cells; ++j)
-      for (int i = 0; i <= cells; ++i)
-        mesh->VertexPositions.push_back(place(-side / 2 + side * i / cells, -side / 2 + side * j / cells));
-    for (int j = 0; j < cells; ++j)
-      for (int i = 0; i < cells; ++i) {
-        const unsigned a = unsigned(j * (cells + 1) + i), b = a + 1, c = b + unsigned(cells) + 1, d = c - 1;
-        mesh->Triangles.insert(mesh->Triangles.end(), {{a, b, c}, {a, c, d}});
-      }
-    mesh->Material.DiffuseColor = 0xffffff;
-    mesh->RenderBackFaces = true;
+    mesh = makeSheet(cells, [&](int i, int j) {
+      return place(-side / 2 + side * i / cells, -side / 2 + side * j / cells);
+    });
     const int last = cells * (cells + 1);
     const int at[4] = {0, cells, last + cells, last};
     for (int k = 0; k < 4; ++k) corners[k] = screen(mesh->VertexPositions[size_t(at[k])]);
@@ -533,19 +542,8 @@ TEST(Renderer3D, AFloorFromBehindTheCameraToTheDistanceCoversEverythingBelowItsF
   Scene scene;
   scene.view.resize(300, 200);
   scene.view.setHither(0.1);
-  const int cells = 20;
-  auto floor = std::make_shared<Trimesh>();
-  for (int j = 0; j <= cells; ++j)
-    for (int i = 0; i <= cells; ++i)
-      floor->VertexPositions.push_back(Vector3D(-2000 + 4000.0 * i / cells, -5, 10 - 2010.0 * j / cells));
-  for (int j = 0; j < cells; ++j)
-    for (int i = 0; i < cells; ++i) {
-      const unsigned a = unsigned(j * (cells + 1) + i), b = a + 1, c = b + unsigned(cells) + 1, d = c - 1;
-      floor->Triangles.insert(floor->Triangles.end(), {{a, b, c}, {a, c, d}});
-    }
-  floor->Material.DiffuseColor = 0xffffff;
-  floor->RenderBackFaces = true;
-  scene.view.Objects()->Append(floor);
+  scene.view.Objects()->Append(
+      makeSheet(20, [](int i, int j) { return Vector3D(-2000 + 4000.0 * i / 20, -5, 10 - 2010.0 * j / 20); }));
   const Picture picture = scene.view.GetPicture();
   // The far edge lies 5 * focal / 2000 below the centre, under 1 pixel.
   int sky = 0;
