@@ -458,11 +458,12 @@ inline double planeDistance(const Frame& frame, const CameraVertex& v, int plane
   }
 }
 
-// One bit for each plane the point lies outside, as planeDistance says.
+// One bit for each plane the point lies outside.
 inline unsigned outcode(const Frame& frame, const CameraVertex& v) {
-  const double band = kGuardBand * v.z, x = frame.focal * v.x, y = frame.focal * v.y;
-  return unsigned(!(double(v.z) - frame.hither >= 0)) | unsigned(!(band - x >= 0)) << 1 |
-         unsigned(!(band + x >= 0)) << 2 | unsigned(!(band - y >= 0)) << 3 | unsigned(!(band + y >= 0)) << 4;
+  unsigned code = 0;
+  for (int plane = 0; plane < kClipPlanes; ++plane)
+    code |= unsigned(!(planeDistance(frame, v, plane) >= 0)) << plane;
+  return code;
 }
 
 // Where the edge from `in` (inside the plane) to `out` (outside) crosses

@@ -24,6 +24,11 @@
 // into the picture), so it moves with the camera. Faces drawn from behind
 // (RenderBackFaces) are lit as seen from their back.
 //
+// Coverage: a pixel is drawn when its centre lies inside a face, decided
+// exactly on positions snapped to 1/256 pixel; a centre on an edge that two
+// faces share goes to one of them (top-left rule), so a surface of faces
+// has neither holes nor seams blended twice.
+//
 // Wire frame draws the edges of the faces that solid drawing would draw, in
 // their lit colour, without hidden-line removal.
 
