@@ -10,6 +10,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/3d/Clipper.h"
+#include "platform/3d/EdgeWalker.h"
 #include "platform/PixelMemory.h"
 
 namespace {
@@ -28,21 +30,11 @@ struct Frame {
   float* depth = nullptr;
   quint32* ids = nullptr;
   int bufferStride = 0;
-  double focal = 1, centreX = 0, centreY = 0, hither = 1, yon = 1;
+  ClipSpace space;  // the projection, the near plane and the guard band
+  double yon = 1;
   float toLight[3] = {0, 0, 0};
   float ambient[3] = {0, 0, 0}, flood[3] = {0, 0, 0};
   bool wireframe = false;
-};
-
-// A vertex in camera space with what is interpolated across a face.
-struct CameraVertex {
-  float x, y, z, u, v, light;
-};
-
-// A vertex on the screen: pixel position, 1/z, u/z, v/z and the light term.
-struct ScreenVertex {
-  double x, y;
-  float invZ, uOverZ, vOverZ, light;
 };
 
 // How one face is coloured.
@@ -327,192 +319,6 @@ int opaqueTexturedQuads(int first, int last, float zStart, float zStep, float uS
 
 }  // namespace
 
-// Screen positions for the coverage decision, in 1/256 pixel. Pixel
-// centres lie at 256 * i + 128.
-constexpr qint64 kSubpixel = 256, kHalfPixel = kSubpixel / 2;
-// Clipping keeps faces within 2^20 pixels of the frame's centre; a
-// position beyond 2^21 pixels can only come from a broken number. Within
-// it, differences of positions take 30 bits and their products 60.
-constexpr double kLargestPosition = 1 << 21;
-
-// floor(n / d) for d > 0.
-inline qint64 floorDivide(qint64 n, qint64 d) {
-  const qint64 quotient = n / d;
-  return quotient - (n % d < 0);
-}
-
-// The first pixel centre at or after subpixel position p, and the last one
-// at or before it.
-inline qint64 firstCentreFrom(qint64 p) { return -floorDivide(kHalfPixel - p, kSubpixel); }
-inline qint64 lastCentreUpTo(qint64 p) { return floorDivide(p - kHalfPixel, kSubpixel); }
-
-struct SubpixelPoint {
-  qint64 x = 0, y = 0;
-  // False for a position that is not a number or lies far outside.
-  bool snap(const ScreenVertex& v) {
-    if (!(std::fabs(v.x) <= kLargestPosition && std::fabs(v.y) <= kLargestPosition)) return false;
-    x = nearest(v.x * kSubpixel);
-    y = nearest(v.y * kSubpixel);
-    return true;
-  }
-  // To the nearest, ties to even, in one instruction where there is SSE2.
-  static qint64 nearest(double value) {
-#if defined(__SSE2__)
-    return _mm_cvtsd_si64(_mm_set_sd(value));
-#else
-    return std::llrint(value);
-#endif
-  }
-};
-
-// One edge P -> Q of a face as the bound it sets on each row's columns,
-// exact in integers. With S a pixel centre and o the face's winding, the
-// edge function
-//     E(S) = o ((Q.x - P.x)(S.y - P.y) - (Q.y - P.y)(S.x - P.x))
-// is positive inside. A centre exactly on the edge (E = 0) is the face's
-// only if the edge is a left edge (E grows to the right, A > 0) or a top
-// edge (level, E grows downward, B > 0): of two faces sharing an edge,
-// exactly one sees it that way (top-left rule), so the centre is drawn once.
-// For column x of row y, E + bias = slope x + rest, with slope = 256 A,
-// A = -o (Q.y - P.y), B = o (Q.x - P.x) and bias -1 where ties are out;
-// rest grows by 256 B a row. A row's bound is first guessed in doubles,
-// then settled by the exact test at the columns beside it: no division.
-struct EdgeBound {
-  // Left unset until setUp: a face sets up its three edges for every row.
-  int kind;  // 1: bounds the first column, -1: the last, 0: level, the row is in while rest >= 0
-  qint64 slope, rest, step;
-  double inverse;  // -1 / slope
-
-  void setUp(const SubpixelPoint& p, const SubpixelPoint& q, int orientation, int firstRow) {
-    const qint64 a = -orientation * (q.y - p.y), b = orientation * (q.x - p.x);
-    const qint64 bias = (a > 0 || (a == 0 && b > 0)) ? 0 : -1;
-    rest = b * (kSubpixel * firstRow + kHalfPixel - p.y) + a * (kHalfPixel - p.x) + bias;
-    step = kSubpixel * b;
-    slope = kSubpixel * a;
-    kind = a > 0 ? 1 : a < 0 ? -1 : 0;
-    inverse = kind ? -1.0 / double(slope) : 0;
-  }
-
-  bool in(qint64 x) const { return slope * x + rest >= 0; }
-
-  // The first column from `low` on that lies inside (high + 1: none up to
-  // high), and the last one up to `high` (low - 1: none from low).
-  qint64 firstIn(qint64 low, qint64 high) const { return crossing(low, high, true); }
-  qint64 lastIn(qint64 low, qint64 high) const { return crossing(low, high, false); }
-
-  // Where the edge crosses the row, x = -rest / slope, is reckoned in
-  // doubles: near the frame that is within 2^-30 of a column of the exact
-  // value, so the bound follows at once unless the crossing lies within a
-  // hair of a pixel centre (a tie, or as near as rounding could move). Then,
-  // and where the crossing lies outside [low, high], the exact test at the
-  // columns beside it decides.
-  qint64 crossing(qint64 low, qint64 high, bool first) const {
-    constexpr double kHair = 1.0 / 4096;
-    if (low > high) return first ? low : high;  // the row is empty already
-    const double at = double(rest) * inverse;
-    if (at > double(low) && at < double(high)) {
-      qint64 below = qint64(at);  // at > low >= 0: truncation is the floor
-      const double fraction = at - double(below);
-      if (fraction > kHair && fraction < 1 - kHair) return first ? below + 1 : below;
-      if (fraction >= 0.5) ++below;
-      return settle(below, low, high, first);
-    }
-    return settle(at <= double(low) ? low : high, low, high, first);
-  }
-
-  qint64 settle(qint64 x, qint64 low, qint64 high, bool first) const {
-    if (first) {
-      while (x > low && in(x - 1)) --x;
-      while (x <= high && !in(x)) ++x;
-    } else {
-      while (x < high && in(x + 1)) ++x;
-      while (x >= low && !in(x)) --x;
-    }
-    return x;
-  }
-
-  void nextRow() { rest += step; }
-};
-
-// Faces are clipped by the near plane and by a guard band 2^20 pixels
-// around the frame's centre, far outside any frame: inside it, screen
-// positions in 1/256 pixel and the products of the rasteriser's edge
-// functions fit in 64 bits. Plane 0 is the near plane (z >= hither); 1 to 4
-// keep |x| and |y| on the screen within the band.
-constexpr int kClipPlanes = 5;
-constexpr double kGuardBand = 1 << 20;
-// A triangle cut by five planes keeps at most eight corners; rounding can
-// make a nearly flat polygon cross a plane more often, so there is room
-// for more, and anything beyond it is dropped rather than overrun.
-constexpr int kMaxCorners = 16;
-
-// How far a camera-space point lies inside plane `plane` (negative:
-// outside; NaN counts as outside wherever it is tested).
-inline double planeDistance(const Frame& frame, const CameraVertex& v, int plane) {
-  switch (plane) {
-    case 0: return double(v.z) - frame.hither;
-    case 1: return kGuardBand * v.z - frame.focal * v.x;
-    case 2: return kGuardBand * v.z + frame.focal * v.x;
-    case 3: return kGuardBand * v.z - frame.focal * v.y;
-    default: return kGuardBand * v.z + frame.focal * v.y;
-  }
-}
-
-// One bit for each plane the point lies outside.
-inline unsigned outcode(const Frame& frame, const CameraVertex& v) {
-  unsigned code = 0;
-  for (int plane = 0; plane < kClipPlanes; ++plane)
-    code |= unsigned(!(planeDistance(frame, v, plane) >= 0)) << plane;
-  return code;
-}
-
-// Where the edge from `in` (inside the plane) to `out` (outside) crosses
-// the plane. Always reckoned from the inside end: two faces that share the
-// edge, each walking it its own way round, cut it at the very same point,
-// so that their new edges meet exactly.
-inline CameraVertex cutEdge(const Frame& frame, const CameraVertex& in, const CameraVertex& out, double inDistance,
-                            double outDistance, int plane) {
-  const float s = float(inDistance / (inDistance - outDistance));
-  CameraVertex cut;
-  cut.x = in.x + (out.x - in.x) * s;
-  cut.y = in.y + (out.y - in.y) * s;
-  cut.z = plane == 0 ? float(frame.hither) : in.z + (out.z - in.z) * s;
-  cut.u = in.u + (out.u - in.u) * s;
-  cut.v = in.v + (out.v - in.v) * s;
-  cut.light = in.light + (out.light - in.light) * s;
-  return cut;
-}
-
-// Clips a triangle by the planes in `planes` (outcode bits), one after the
-// other; gives the corners of the convex polygon that is left (0 when
-// nothing is).
-int clipPolygon(const Frame& frame, const CameraVertex triangle[3], unsigned planes,
-                CameraVertex result[kMaxCorners]) {
-  CameraVertex buffers[2][kMaxCorners];
-  const CameraVertex* from = triangle;
-  int count = 3;
-  int buffer = 0;
-  for (int plane = 0; plane < kClipPlanes && count > 0; ++plane) {
-    if (!(planes & (1u << plane))) continue;
-    CameraVertex* to = buffers[buffer];
-    double distances[kMaxCorners];
-    for (int k = 0; k < count; ++k) distances[k] = planeDistance(frame, from[k], plane);
-    int kept = 0;
-    for (int k = 0; k < count && kept + 2 <= kMaxCorners; ++k) {
-      const int next = (k + 1) % count;
-      const bool currentIn = distances[k] >= 0, nextIn = distances[next] >= 0;
-      if (currentIn) to[kept++] = from[k];
-      if (currentIn && !nextIn) to[kept++] = cutEdge(frame, from[k], from[next], distances[k], distances[next], plane);
-      if (!currentIn && nextIn) to[kept++] = cutEdge(frame, from[next], from[k], distances[next], distances[k], plane);
-    }
-    from = to;
-    count = kept;
-    buffer ^= 1;
-  }
-  std::copy(from, from + count, result);
-  return count;
-}
-
 struct Renderer3D::Impl {
   // The depth buffer is kept while frames keep their size (the view redrawn
   // again and again); a frame of another size gets a new one. Large ones
@@ -553,11 +359,11 @@ struct Renderer3D::Impl {
   void prepareFrame(Frame& frame, const ViewSettings& settings) {
     const double fieldOfView = settings.FieldOfView > 0 && settings.FieldOfView < 180 ? settings.FieldOfView
                                                                                         : kDefaultFieldOfView;
-    frame.hither = settings.Hither > 0 ? settings.Hither : kDefaultHither;
+    frame.space.hither = settings.Hither > 0 ? settings.Hither : kDefaultHither;
     frame.yon = settings.Yon > 0 ? settings.Yon : kDefaultYon;
-    frame.focal = (std::min(frame.width, frame.height) * 0.5) / std::tan(fieldOfView * M_PI / 360.0);
-    frame.centreX = frame.width * 0.5;
-    frame.centreY = frame.height * 0.5;
+    frame.space.focal = (std::min(frame.width, frame.height) * 0.5) / std::tan(fieldOfView * M_PI / 360.0);
+    frame.space.centreX = frame.width * 0.5;
+    frame.space.centreY = frame.height * 0.5;
     const double length = std::sqrt(6.0);
     frame.toLight[0] = float(1 / length);
     frame.toLight[1] = float(1 / length);
@@ -602,11 +408,6 @@ struct Renderer3D::Impl {
   void rasterSpans(Frame& frame, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
                    const FaceLook& look, bool gouraud);
   void drawLine(Frame& frame, double xa, double ya, double xb, double yb, quint32 colour, quint32 id);
-  ScreenVertex project(const Frame& frame, const CameraVertex& v) const {
-    const double invZ = 1.0 / double(v.z);
-    return {frame.centreX - double(v.x) * frame.focal * invZ, frame.centreY - double(v.y) * frame.focal * invZ,
-            float(invZ), float(v.u * invZ), float(v.v * invZ), v.light};
-  }
 };
 
 void Renderer3D::Impl::drawMesh(Frame& frame, const Element3D& camera, const Drawable& drawable, quint32 id) {
@@ -617,8 +418,6 @@ void Renderer3D::Impl::drawMesh(Frame& frame, const Element3D& camera, const Dra
   double m[12];
   modelToCamera(camera, drawable.placement, m);
   const float* pm = drawable.placement.m;
-  const float mf[12] = {float(m[0]), float(m[1]), float(m[2]), float(m[3]), float(m[4]),  float(m[5]),
-                        float(m[6]), float(m[7]), float(m[8]), float(m[9]), float(m[10]), float(m[11])};
 
   const Material& material = mesh.Material;
   const bool lit = !material.Unlit;
@@ -637,9 +436,11 @@ void Renderer3D::Impl::drawMesh(Frame& frame, const Element3D& camera, const Dra
   for (size_t i = 0; i < vertexCount; ++i) {
     const Vector3D& p = mesh.VertexPositions[i];
     CameraVertex& v = cameraVertices[i];
-    v.x = mf[0] * p.X + mf[1] * p.Y + mf[2] * p.Z + mf[9];
-    v.y = mf[3] * p.X + mf[4] * p.Y + mf[5] * p.Z + mf[10];
-    v.z = mf[6] * p.X + mf[7] * p.Y + mf[8] * p.Z + mf[11];
+    // In doubles: a corner near the eye keeps its depth however far the
+    // model's other corners reach.
+    v.x = m[0] * p.X + m[1] * p.Y + m[2] * p.Z + m[9];
+    v.y = m[3] * p.X + m[4] * p.Y + m[5] * p.Z + m[10];
+    v.z = m[6] * p.X + m[7] * p.Y + m[8] * p.Z + m[11];
     if (textured) {
       v.u = mesh.VertexUVs[i].U;
       v.v = mesh.VertexUVs[i].V;
@@ -666,13 +467,17 @@ void Renderer3D::Impl::drawMesh(Frame& frame, const Element3D& camera, const Dra
     }
   }
 
-  // Projected vertices are shared by the faces that lie wholly inside the
-  // clip planes, so that faces meeting at an edge see the same two ends.
+  // Projected vertices are shared by every face, drawn whole or clipped,
+  // so that faces meeting at an edge see the same two ends.
+  const ClipSpace& space = frame.space;
   screenVertices.resize(vertexCount);
   outcodes.resize(vertexCount);
   for (size_t i = 0; i < vertexCount; ++i) {
-    outcodes[i] = outcode(frame, cameraVertices[i]);
-    if (!outcodes[i]) screenVertices[i] = project(frame, cameraVertices[i]);
+    outcodes[i] = space.nearCode(cameraVertices[i]);
+    if (!outcodes[i]) {
+      screenVertices[i] = space.project(cameraVertices[i]);
+      outcodes[i] = space.bandCode(screenVertices[i]);
+    }
   }
 
   FaceLook look;
@@ -698,7 +503,7 @@ void Renderer3D::Impl::drawMesh(Frame& frame, const Element3D& camera, const Dra
         break;
       }
   const bool faceColours = mesh.FaceColors.size() == mesh.Triangles.size();
-  const float yon = float(frame.yon);
+  const double yon = frame.yon;
 
   for (size_t t = 0; t < mesh.Triangles.size(); ++t) {
     const TriangleIndices& triangle = mesh.Triangles[t];
@@ -710,10 +515,10 @@ void Renderer3D::Impl::drawMesh(Frame& frame, const Element3D& camera, const Dra
 
     // Facing: the face normal (counter-clockwise winding) against the ray
     // from the eye, which sits at the camera-space origin.
-    const float ex = v[1].x - v[0].x, ey = v[1].y - v[0].y, ez = v[1].z - v[0].z;
-    const float fx = v[2].x - v[0].x, fy = v[2].y - v[0].y, fz = v[2].z - v[0].z;
-    float nx = ey * fz - ez * fy, ny = ez * fx - ex * fz, nz = ex * fy - ey * fx;
-    const float facing = (nx * v[0].x + ny * v[0].y + nz * v[0].z) * scaleSign;
+    const double ex = v[1].x - v[0].x, ey = v[1].y - v[0].y, ez = v[1].z - v[0].z;
+    const double fx = v[2].x - v[0].x, fy = v[2].y - v[0].y, fz = v[2].z - v[0].z;
+    double nx = ey * fz - ez * fy, ny = ez * fx - ex * fz, nz = ex * fy - ey * fx;
+    const double facing = (nx * v[0].x + ny * v[0].y + nz * v[0].z) * scaleSign;
     const bool front = facing < 0;
     if (!front && !drawable.backFaces) continue;
 
@@ -726,8 +531,8 @@ void Renderer3D::Impl::drawMesh(Frame& frame, const Element3D& camera, const Dra
       v[2].light = light[triangle.C];
     } else {
       // Flat: the face normal turned toward the eye.
-      const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
-      float dot = 0;
+      const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+      double dot = 0;
       if (length > 0) {
         if (nx * v[0].x + ny * v[0].y + nz * v[0].z > 0) {
           nx = -nx;
@@ -736,22 +541,20 @@ void Renderer3D::Impl::drawMesh(Frame& frame, const Element3D& camera, const Dra
         }
         dot = (nx * frame.toLight[0] + ny * frame.toLight[1] + nz * frame.toLight[2]) / length;
       }
-      v[0].light = v[1].light = v[2].light = dot > 0 ? dot : 0;
+      v[0].light = v[1].light = v[2].light = dot > 0 ? float(dot) : 0;
     }
     look.colour = faceColours ? mesh.FaceColors[t] : material.DiffuseColor;
 
+    ScreenVertex corners[3] = {screenVertices[triangle.A], screenVertices[triangle.B], screenVertices[triangle.C]};
+    for (int k = 0; k < 3; ++k) corners[k].light = v[k].light;
     if (!(outside[0] | outside[1] | outside[2])) {
-      ScreenVertex s[3] = {screenVertices[triangle.A], screenVertices[triangle.B], screenVertices[triangle.C]};
-      for (int k = 0; k < 3; ++k) s[k].light = v[k].light;
-      rasterTriangle(frame, s[0], s[1], s[2], look);
+      rasterTriangle(frame, corners[0], corners[1], corners[2], look);
       continue;
     }
     // Cut by the near plane or the guard band: what is left is a convex
     // polygon, drawn as a fan.
-    CameraVertex polygon[kMaxCorners];
-    const int count = clipPolygon(frame, v, outside[0] | outside[1] | outside[2], polygon);
-    ScreenVertex s[kMaxCorners];
-    for (int k = 0; k < count; ++k) s[k] = project(frame, polygon[k]);
+    ScreenVertex s[ClipSpace::kMaxCorners];
+    const int count = space.clip(v, corners, outside[0] | outside[1] | outside[2], s);
     for (int k = 1; k + 1 < count; ++k) rasterTriangle(frame, s[0], s[k], s[k + 1], look);
   }
 }
@@ -798,32 +601,18 @@ void Renderer3D::Impl::rasterSpans(Frame& frame, const ScreenVertex& a, const Sc
                                    const FaceLook& look, bool gouraud) {
   // Most faces miss a small scissor box (picking draws one pixel): a first
   // look in doubles, a pixel wider than the box all round, passes on those
-  // that might not. NaN fails it too.
+  // that might not (and a NaN it lets through, the snap refuses).
   const double minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
   const double minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
   if (!(maxX >= frame.x0 - 1 && minX <= frame.x1 + 1 && maxY >= frame.y0 - 1 && minY <= frame.y1 + 1)) return;
 
   // Which pixels the face covers is decided on positions snapped to 1/256
   // pixel, in integers, so that faces sharing an edge decide alike.
-  SubpixelPoint corners[3];
-  if (!corners[0].snap(a) || !corners[1].snap(b) || !corners[2].snap(c)) return;
-  const qint64 area = (corners[1].x - corners[0].x) * (corners[2].y - corners[0].y) -
-                      (corners[2].x - corners[0].x) * (corners[1].y - corners[0].y);
-  if (area == 0) return;
-  // The rows and columns whose pixel centres lie within the face's box.
-  const qint64 top = firstCentreFrom(std::min({corners[0].y, corners[1].y, corners[2].y}));
-  const qint64 bottom = lastCentreUpTo(std::max({corners[0].y, corners[1].y, corners[2].y}));
-  const qint64 leftmost = firstCentreFrom(std::min({corners[0].x, corners[1].x, corners[2].x}));
-  const qint64 rightmost = lastCentreUpTo(std::max({corners[0].x, corners[1].x, corners[2].x}));
-  if (top > frame.y1 - 1 || bottom < frame.y0 || leftmost > frame.x1 - 1 || rightmost < frame.x0) return;
-  const int rowFirst = int(std::max<qint64>(top, frame.y0)), rowLast = int(std::min<qint64>(bottom, frame.y1 - 1));
-  const int columnFirst = int(std::max<qint64>(leftmost, frame.x0));
-  const int columnLast = int(std::min<qint64>(rightmost, frame.x1 - 1));
-  if (rowFirst > rowLast || columnFirst > columnLast) return;
-
-  const int orientation = area > 0 ? 1 : -1;
-  EdgeBound edges[3];
-  for (int e = 0; e < 3; ++e) edges[e].setUp(corners[e], corners[(e + 1) % 3], orientation, rowFirst);
+  const double xs[3] = {a.x, b.x, c.x}, ys[3] = {a.y, b.y, c.y};
+  EdgeWalker::FaceCoverage coverage;
+  if (!coverage.setUp(xs, ys, frame.x0, frame.y0, frame.x1, frame.y1)) return;
+  const EdgeWalker::SubpixelPoint* corners = coverage.corners;
+  constexpr qint64 kSubpixel = EdgeWalker::kSubpixel;
 
   // What is interpolated across the face takes the snapped corners too.
   ScreenVertex snapped[3] = {a, b, c};
@@ -831,7 +620,7 @@ void Renderer3D::Impl::rasterSpans(Frame& frame, const ScreenVertex& a, const Sc
     snapped[k].x = double(corners[k].x) / kSubpixel;
     snapped[k].y = double(corners[k].y) / kSubpixel;
   }
-  const double inverseArea = double(kSubpixel * kSubpixel) / double(area);
+  const double inverseArea = double(kSubpixel * kSubpixel) / double(coverage.area);
   const Plane invZ(snapped[0], snapped[1], snapped[2], &ScreenVertex::invZ, inverseArea);
   Plane uOverZ, vOverZ, light;
   if constexpr (kTextured) {
@@ -853,17 +642,11 @@ void Renderer3D::Impl::rasterSpans(Frame& frame, const ScreenVertex& a, const Sc
   const TextureSampler sampler(look);
 
   const bool writeColour = frame.colour != nullptr;
-  for (int y = rowFirst; y <= rowLast; ++y, edges[0].nextRow(), edges[1].nextRow(), edges[2].nextRow()) {
+  for (int y = coverage.firstRow; y <= coverage.lastRow; ++y) {
+    int first, last;
+    coverage.nextSpan(first, last);
+    if (first > last) continue;
     const double centreY = y + 0.5;
-    qint64 left = columnFirst, right = columnLast;
-    bool empty = false;
-    for (const EdgeBound& edge : edges) {
-      if (edge.kind > 0) left = edge.firstIn(left, right);
-      else if (edge.kind < 0) right = edge.lastIn(left, right);
-      else empty |= edge.rest < 0;
-    }
-    if (empty || left > right) continue;
-    const int first = int(left), last = int(right);
     const double startX = first + 0.5;
     const float zStart = float(invZ.at(startX, centreY)), zStep = float(invZ.dx);
     float uStart = 0, uStep = 0, vStart = 0, vStep = 0;

@@ -27,7 +27,11 @@
 // Coverage: a pixel is drawn when its centre lies inside a face, decided
 // exactly on positions snapped to 1/256 pixel; a centre on an edge that two
 // faces share goes to one of them (top-left rule), so a surface of faces
-// has neither holes nor seams blended twice.
+// has neither holes nor seams blended twice (EdgeWalker.h). Faces are cut
+// by the near plane and by a guard band far around the frame in double
+// precision, each cut from its edge's end nearer the plane, so that a face
+// with finite corners draws what it covers however far they reach
+// (Clipper.h).
 //
 // Wire frame draws the edges of the faces that solid drawing would draw, in
 // their lit colour, without hidden-line removal.
