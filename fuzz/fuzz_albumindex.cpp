@@ -5,11 +5,10 @@
 // the model must hold together: every row an album lists is a picture of
 // the model, and the text kept is no longer than the input.
 //
-// The time judged is the processor time of the reading thread, not the
-// wall clock: on a busy machine an input may wait seconds for a core
-// without the reader doing any more work. A count of the reader's own steps
-// would be steadier still, but would count only the loops someone thought
-// to count, while the slowness this looks for is the kind nobody expected.
+// The time judged is the processor time of the reading thread
+// (ReadingBudget.h). A count of the reader's own steps would be steadier
+// still, but would count only the loops someone thought to count, while the
+// slowness this looks for is the kind nobody expected.
 //
 // The fuzzer is run with room for large inputs (scripts/fuzz), which the
 // faults of long strings and many attributes need.
@@ -19,33 +18,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
+#include "ReadingBudget.h"
 #include "iphoto/AlbumIndex.h"
-
-namespace {
-
-qint64 threadMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QBuffer buffer;
   buffer.setData(reinterpret_cast<const char*>(data), qsizetype(size));
   buffer.open(QIODevice::ReadOnly);
   iPhotoClass model;
-  const qint64 started = threadMilliseconds();
-  AlbumIndex::load(buffer, qint64(size), model);
-  const qint64 spent = threadMilliseconds() - started;
-  // Linear reading takes a few hundredths of a millisecond per KB, a tenth
-  // under the sanitizers; a quarter second plus a millisecond per KB leaves
-  // a wide margin.
-  const qint64 budget = 250 + qint64(size / 1024);
-  if (spent > budget) {
+  const qint64 spent = ReadingBudget::spentOn([&] { AlbumIndex::load(buffer, qint64(size), model); });
+  if (spent > ReadingBudget::allowedMilliseconds(size)) {
     std::fprintf(stderr, "reading %zu bytes took %lld ms of processor time\n", size, static_cast<long long>(spent));
     std::abort();
   }

@@ -1,7 +1,14 @@
 // The deform editor driven through the palette as a user would: Convert
 // with effect 9, the mouse in the editor's view, the page's buttons, keys,
 // the document commands, Apply, Cancel and Escape, and the DXF button.
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <map>
+#include <ostream>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
@@ -71,13 +78,17 @@ protected:
 
   Dialog1* picture() { return Dialog1::existing(); }
 
+  // Where a point of the scene is drawn, in pixels, by the editor's camera
+  // (at z = 1400, looking at the origin) that nothing has moved.
+  static QPointF projected(const Ozi3DSpace& view, const Vector3D& place) {
+    const double scale = view.ViewDistance() / (1400.0 - place.Z);
+    return QPointF(view.width() / 2.0 + place.X * scale, view.height() / 2.0 - place.Y * scale);
+  }
+
   // Where tile t is drawn in a view that nothing has moved.
   static QPoint pointOfTile(TDDeform* window, int tile) {
-    const Ozi3DSpace& view = *window->view;
-    const Vector3D place = window->editor().objj(tile)->Position;
-    const double scale = view.ViewDistance() / (1400.0 - place.Z);
-    return QPoint(int(std::lround(view.width() / 2.0 + place.X * scale)),
-                  int(std::lround(view.height() / 2.0 - place.Y * scale)));
+    const QPointF at = projected(*window->view, window->editor().objj(tile)->Position);
+    return QPoint(int(std::lround(at.x())), int(std::lround(at.y())));
   }
 
   static void mouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
@@ -233,39 +244,147 @@ TEST_F(DeformWindowTest, ApplyPutsTheViewWithoutTilesIntoThePictureWithUndo) {
   EXPECT_TRUE(palette->OPict == original);
 }
 
+namespace {
+
+// The flat surface's outline in the view: the quadrilateral of its four
+// corner points as the view projects them.
+struct Outline {
+  std::array<QPointF, 4> corners;
+
+  // How far pixel (x, y)'s centre lies inside, in pixels (negative outside).
+  double inwardDistance(int x, int y) const {
+    const QPointF centre(x + 0.5, y + 0.5);
+    double area = 0;
+    for (int k = 0; k < 4; ++k) {
+      const QPointF p = corners[size_t(k)], q = corners[size_t((k + 1) % 4)];
+      area += p.x() * q.y() - q.x() * p.y();
+    }
+    const double winding = area > 0 ? 1 : -1;
+    double nearest = std::numeric_limits<double>::infinity();
+    for (int k = 0; k < 4; ++k) {
+      const QPointF p = corners[size_t(k)], edge = corners[size_t((k + 1) % 4)] - p, to = centre - p;
+      const double cross = edge.x() * to.y() - edge.y() * to.x();
+      nearest = std::min(nearest, winding * cross / std::hypot(edge.x(), edge.y()));
+    }
+    return nearest;
+  }
+};
+
+// What a pixel shows, against what it should: the surface once inside the
+// outline, the background outside.
+enum Shown { Background, SurfaceOnce, SomethingElse };
+
+// Counts the pixels that show what they should not. A centre within a
+// hair of the outline goes to whichever side the renderer's snapping to
+// 1/256 pixel and its single-precision transform put it, so it counts for
+// neither; every other pixel counts, the frame's border rows and columns
+// too.
+struct Tally {
+  int wrongInside = 0, wrongOutside = 0, undecided = 0;
+  QPoint first{-1, -1};
+
+  Tally(const Outline& outline, QSize size, const std::function<Shown(int, int)>& shown) {
+    constexpr double kHair = 1.0 / 64;
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x) {
+        const double inward = outline.inwardDistance(x, y);
+        if (std::fabs(inward) <= kHair) {
+          ++undecided;
+          continue;
+        }
+        const bool wrong = inward > 0 ? shown(x, y) != SurfaceOnce : shown(x, y) != Background;
+        if (!wrong) continue;
+        ++(inward > 0 ? wrongInside : wrongOutside);
+        if (first.x() < 0) first = QPoint(x, y);
+      }
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const Tally& tally) {
+  return out << tally.wrongInside << " pixels inside the outline and " << tally.wrongOutside
+             << " outside show what they should not, the first at (" << tally.first.x() << ", " << tally.first.y()
+             << "); " << tally.undecided << " centres lie within a hair of the outline";
+}
+
+// The colour most pixels inside the outline show.
+QRgb mostCommonInside(const Picture& picture, const Outline& outline) {
+  std::map<QRgb, int> counts;
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < picture.Width(); ++x)
+      if (outline.inwardDistance(x, y) > 0) ++counts[picture.row(y)[x] & 0xffffff];
+  if (counts.empty()) return 0;
+  return std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+           return a.second < b.second;
+         })->first;
+}
+
+}  // namespace
+
 // Where two faces of the surface share an edge, every pixel centre on it is
-// drawn: at these sizes the flat surface's diagonals run through pixel
-// centres, and rounding used to give some of them to neither face, so the
-// background showed through as single specks, in the view and in the
-// applied picture.
+// drawn, and drawn once: at these sizes the flat surface's diagonals run
+// through pixel centres, and rounding used to give some of them to neither
+// face, so the background showed through as specks, in the view and in the
+// applied picture. Every pixel whose centre lies inside the outline is
+// drawn and none outside it, whatever the shape of a gap; drawn
+// see-through in one colour, the surface shows that colour everywhere, for
+// a seam drawn twice blends twice and shows darker.
 TEST_F(DeformWindowTest, TheSurfaceHasNoSpecksOfBackgroundInTheViewOrTheAppliedPicture) {
-  // Pixels that nothing covers while their four neighbours are covered.
-  auto specks = [](int width, int height, const std::function<bool(int, int)>& covered) {
-    int count = 0;
-    for (int y = 1; y + 1 < height; ++y)
-      for (int x = 1; x + 1 < width; ++x)
-        count += !covered(x, y) && covered(x - 1, y) && covered(x + 1, y) && covered(x, y - 1) && covered(x, y + 1);
-    return count;
-  };
   for (const QSize size : {QSize(520, 520), QSize(852, 660), QSize(1024, 768)}) {
     TDDeform* window = openEditor();
     ASSERT_NE(window, nullptr);
     window->resize(size);
     ASSERT_EQ(window->view->size(), size);
-    for (int i = 1; i <= kPoints; ++i) window->editor().objj(i)->Visible = false;
-    const Picture view = window->view->GetPictureWithCoverage(size.width(), size.height());
-    for (int i = 1; i <= kPoints; ++i) window->editor().objj(i)->Visible = true;
-    EXPECT_EQ(specks(size.width(), size.height(), [&](int x, int y) { return view.mask().constScanLine(y)[x] == 0; }), 0)
-        << size.width() << " x " << size.height();
-
+    ASSERT_EQ(window->editor().grid(), Grid::flat()) << "the outline below is that of a flat surface";
+    Object3D& surface = *window->editor().surface();
+    const Placement placement = Placement::of(surface);
+    Outline outline;
+    const int cornerPoints[4] = {pointAt(0, 0), pointAt(kSide - 1, 0), pointAt(kSide - 1, kSide - 1),
+                                 pointAt(0, kSide - 1)};
+    for (int k = 0; k < 4; ++k) {
+      const Grid& grid = window->editor().grid();
+      const size_t point = size_t(cornerPoints[k]);
+      outline.corners[size_t(k)] =
+          projected(*window->view, placement.apply(Vector3D(grid.x[point], grid.y[point], grid.z[point])));
+    }
     const QRgb sky = window->view->SkyColor();
+    for (int i = 1; i <= kPoints; ++i) window->editor().objj(i)->Visible = false;
+
+    // In one plain colour, opaque, then half see-through.
+    std::vector<Material> materials;
+    for (int i = 0; i < surface.MaterialCount(); ++i) {
+      materials.push_back(surface.Material(i));
+      surface.Material(i).Texture = TestSupport::makePicture(4, 4, [](int, int) { return qRgb(40, 160, 100); });
+    }
+    const Picture covered = window->view->GetPictureWithCoverage(size.width(), size.height());
+    const Tally inView(outline, size, [&](int x, int y) {
+      return covered.mask().constScanLine(y)[x] == 0 ? SurfaceOnce : Background;
+    });
+    EXPECT_EQ(inView.wrongInside + inView.wrongOutside, 0) << size.width() << " x " << size.height() << ": "
+                                                             << inView;
+    const QRgb opaque = mostCommonInside(covered, outline);
+    for (int i = 0; i < surface.MaterialCount(); ++i) surface.Material(i).Transparency = 0.5;
+    const Picture seeThrough = window->view->GetPicture();
+    const QRgb once = mostCommonInside(seeThrough, outline);
+    ASSERT_NE(once, opaque) << "the surface is drawn see-through";
+    ASSERT_NE(once, sky);
+    const Tally blendedOnce(outline, size, [&](int x, int y) {
+      const QRgb colour = seeThrough.row(y)[x] & 0xffffff;
+      return colour == once ? SurfaceOnce : colour == sky ? Background : SomethingElse;
+    });
+    EXPECT_EQ(blendedOnce.wrongInside + blendedOnce.wrongOutside, 0) << size.width() << " x " << size.height()
+                                                             << " see-through: " << blendedOnce;
+    for (int i = 0; i < surface.MaterialCount(); ++i) surface.Material(i) = materials[size_t(i)];
+    for (int i = 1; i <= kPoints; ++i) window->editor().objj(i)->Visible = true;
+
     palette->PushBtnApply->click();
     settle();
     ASSERT_EQ(palette->OPict.size(), size);
     const Picture& applied = palette->OPict;
-    EXPECT_EQ(specks(size.width(), size.height(), [&](int x, int y) { return (applied.row(y)[x] & 0xffffff) != sky; }),
-              0)
-        << size.width() << " x " << size.height() << " after Apply";
+    const Tally afterApply(outline, size, [&](int x, int y) {
+      return (applied.row(y)[x] & 0xffffff) == sky ? Background : SurfaceOnce;
+    });
+    EXPECT_EQ(afterApply.wrongInside + afterApply.wrongOutside, 0) << size.width() << " x " << size.height()
+                                                             << " after Apply: " << afterApply;
     if (Dialog1* shown = picture()) {
       shown->setModified(false);
       shown->Close();
