@@ -82,7 +82,9 @@ struct ThumbnailCache::Rows {
   QVector<Entry> entries;
   std::function<void(int row)> ready;
   std::deque<std::pair<int, QString>> waiting;  // rows and paths
-  int working = 0;                              // thumbnails on workers
+  // Thumbnails on workers; changed on the application's thread only, and
+  // shared so that a worker can report it as it begins.
+  std::shared_ptr<std::atomic<int>> working = std::make_shared<std::atomic<int>>(0);
   // Raised when the rows asked for so far are no longer wanted; a worker
   // that has not begun then skips the decode.
   std::shared_ptr<std::atomic<bool>> dropped = std::make_shared<std::atomic<bool>>(false);
@@ -91,14 +93,15 @@ struct ThumbnailCache::Rows {
 };
 
 void ThumbnailCache::Rows::startWaiting(const std::shared_ptr<Rows>& rows) {
-  while (rows->working < kWorkers && !rows->waiting.empty()) {
+  while (*rows->working < kWorkers && !rows->waiting.empty()) {
     const int row = rows->waiting.front().first;
     const QString path = rows->waiting.front().second;
     rows->waiting.pop_front();
-    ++rows->working;
+    ++*rows->working;
     const std::weak_ptr<Rows> home = rows;
     // The global pool, which the application waits for when it quits.
-    QThreadPool::globalInstance()->start([home, dropped = rows->dropped, row, path] {
+    QThreadPool::globalInstance()->start([home, dropped = rows->dropped, working = rows->working, row, path] {
+      if (workerStarts) workerStarts(working->load());
       Picture thumbnail;
       QString why;
       if (!*dropped) thumbnail = Thumbnails::make(path, &why);
@@ -107,7 +110,7 @@ void ThumbnailCache::Rows::startWaiting(const std::shared_ptr<Rows>& rows) {
           [home, dropped, row, thumbnail, why] {
             const std::shared_ptr<Rows> rows = home.lock();
             if (!rows) return;
-            --rows->working;
+            --*rows->working;
             if (!*dropped && row < rows->entries.size()) {
               Entry& entry = rows->entries[row];
               entry.thumbnail = thumbnail;
@@ -139,7 +142,7 @@ void ThumbnailCache::append() { rows_->entries.append(Entry()); }
 
 int ThumbnailCache::size() const { return int(rows_->entries.size()); }
 
-int ThumbnailCache::making() const { return rows_->working; }
+int ThumbnailCache::making() const { return *rows_->working; }
 
 const ThumbnailCache::Entry& ThumbnailCache::at(int row, const QString& path) {
   Entry& entry = rows_->entries[row];

@@ -63,6 +63,9 @@ public:
   // on a worker now (counted until their result has come home).
   int decodes = 0;
   int making() const;
+  // Tests: when set, each worker calls this on its own thread as it begins,
+  // with the number in the making at that moment (its own included).
+  static inline std::function<void(int making)> workerStarts;
 
 private:
   struct Rows;  // shared with the results on their way home

@@ -243,7 +243,10 @@ void frmiPhoto::startLoading(const QString& path, bool automatic) {
   QThreadPool::globalInstance()->start([load, path, window] {
     AlbumIndex::Options options;
     options.stop = &load->stop;
-    options.progress = [counter = &load->percent](int percent) { counter->store(percent); };
+    options.progress = [counter = &load->percent](int percent) {
+      counter->store(percent);
+      if (loaderProgressHook) loaderProgressHook(percent);
+    };
     load->error = AlbumIndex::load(path, load->model, options);
     // A stopped load's model is freed here, off the interface thread.
     if (load->stop) {

@@ -70,6 +70,9 @@ public:
   static inline std::function<QString()> chooseIndexFile;
   // Tests: when set, the plain message box calls this instead.
   static inline std::function<void(const QString&)> msgBoxHook;
+  // Tests: when set, the loader calls this on its own thread with each
+  // share of the index it reports read.
+  static inline std::function<void(int percent)> loaderProgressHook;
 
 protected:
   frmiPhoto();

@@ -38,6 +38,9 @@ Picture open(const QString& path, QString* error, QString* reason = nullptr);
 // (open's arguments). Nothing is called when context is gone by then.
 void openInBackground(const QString& path, QObject* context,
                       std::function<void(const Picture& picture, const QString& error)> done);
+// Tests: when set, openInBackground's worker calls this on its own thread
+// before it reads the file.
+inline std::function<void(const QString& path)> backgroundOpenStarts;
 
 // The same for a file's bytes already in memory; path names the file (its
 // extension counts, as for open).

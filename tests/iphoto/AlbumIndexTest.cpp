@@ -1,7 +1,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImageWriter>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QDir>
 #include <QFile>
@@ -13,15 +13,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <ctime>
+#include <limits>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "iphoto/AlbumIndex.h"
 #include "iphoto/Thumbnails.h"
 #include "iphoto/iPhotoModel.h"
 #include "platform/PictureFiles.h"
 #include "support/TestSupport.h"
+#include "WorkerHold.h"
 
 namespace {
 
@@ -237,6 +243,26 @@ TEST(AlbumIndex, AStopRequestEndsTheLoadEarly) {
   EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
 }
 
+// The processor time this thread spends on work, in microseconds: the
+// least of a few runs. Time is compared only with other work timed so in
+// the same run, which a busy machine slows alike (its waits for a core do
+// not count at all).
+template <typename Work>
+qint64 leastProcessorTime(Work&& work) {
+  auto now = [] {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return qint64(time.tv_sec) * 1000000 + time.tv_nsec / 1000;
+  };
+  qint64 least = std::numeric_limits<qint64>::max();
+  for (int run = 0; run < 5; ++run) {
+    const qint64 started = now();
+    work();
+    least = std::min(least, now() - started);
+  }
+  return least;
+}
+
 // One key element carrying `count` attributes (about ten bytes each), then
 // an album, so a reader that got through it shows what came after.
 QByteArray manyAttributes(int count) {
@@ -262,17 +288,26 @@ QByteArray oneLongString(qsizetype bytes, bool kept) {
 }
 
 TEST(AlbumIndex, AnElementWithManyAttributesIsReadInTimeProportionalToItsSize) {
-  const QByteArray text = manyAttributes(100000);  // 1 MB
-  QElapsedTimer clock;
-  clock.start();
+  const QByteArray small = manyAttributes(12500), large = manyAttributes(100000);  // 150 KB, 1.2 MB
   iPhotoClass model;
-  EXPECT_EQ(loadText(text, model), "");
-  EXPECT_LT(clock.elapsed(), 1000);
+  EXPECT_EQ(loadText(large, model), "");
   ASSERT_EQ(model.Albums.size(), 1);
   EXPECT_EQ(model.Albums[0].Name, "After");
+  // Eight times the attributes take about eight times as long; a reader
+  // that compares each attribute with those before it takes sixty-four
+  // times as long (and minutes for the larger one).
+  const qint64 smallTime = leastProcessorTime([&] {
+    iPhotoClass model;
+    loadText(small, model);
+  });
+  const qint64 largeTime = leastProcessorTime([&] {
+    iPhotoClass model;
+    loadText(large, model);
+  });
+  EXPECT_LT(largeTime, 24 * smallTime) << largeTime << " against " << smallTime << " microseconds";
 }
 
-TEST(AlbumIndex, AStopIsAnsweredWithinAFractionOfASecondWhateverTheIndexHolds) {
+TEST(AlbumIndex, AStopIsAnsweredWithinAFewBlocksWhateverTheIndexHolds) {
   const qsizetype size = qsizetype(48) << 20;
   QByteArray comment = "<plist><!--";
   comment += QByteArray(size, '-').replace(0, 1, "x") + " --><dict/></plist>";
@@ -289,9 +324,8 @@ TEST(AlbumIndex, AStopIsAnsweredWithinAFractionOfASecondWhateverTheIndexHolds) {
     buffer.setData(hostile.text);
     buffer.open(QIODevice::ReadOnly);
     std::atomic<bool> stop{false}, underWay{false};
+    qint64 readAtStop = -1;
     iPhotoClass model;
-    QElapsedTimer clock;
-    qint64 endedAt = -1;
     std::thread loader([&] {
       AlbumIndex::Options options;
       options.stop = &stop;
@@ -300,21 +334,19 @@ TEST(AlbumIndex, AStopIsAnsweredWithinAFractionOfASecondWhateverTheIndexHolds) {
       // fast machine that reads the whole file in a moment hides nothing.
       options.progress = [&](int) {
         if (underWay.exchange(true)) return;
+        readAtStop = buffer.pos();
         underWay.notify_one();
         stop.wait(false);
       };
       AlbumIndex::load(buffer, hostile.text.size(), model, options);
-      endedAt = clock.elapsed();
     });
     underWay.wait(false);
-    clock.start();
     stop = true;
     stop.notify_one();
     loader.join();
-    EXPECT_LT(endedAt, 250) << hostile.name;
-    // The index is read in blocks of 64 KB; a load that ended early read a
-    // few of them, not the file.
-    EXPECT_LT(buffer.pos(), qint64(1) << 20) << hostile.name;
+    // The index is read in blocks of 64 KB and the flag is looked at after
+    // each; what was read after the stop is a block or two of the 48 MB.
+    EXPECT_LE(buffer.pos() - readAtStop, qint64(256) << 10) << hostile.name;
   }
 }
 
@@ -441,6 +473,20 @@ TEST(Thumbnails, AListOfManyRowsHasAtMostTwoInTheMakingAtATime) {
   picture.fill(qRgb(10, 10, 150));
   ASSERT_TRUE(picture.save(folder.filePath("sea.jpg")));
   constexpr int kRows = 12;
+  // Each worker notes the number in the making as it begins; the first are
+  // held until every row has been asked for, so none of them has come home
+  // to make room when the others are asked.
+  std::mutex mutex;
+  std::vector<int> makingAtStart;
+  const auto unhook = qScopeGuard([] { ThumbnailCache::workerStarts = nullptr; });
+  WorkerHold hold;
+  ThumbnailCache::workerStarts = [&](int making) {
+    {
+      std::lock_guard lock(mutex);
+      makingAtStart.push_back(making);
+    }
+    hold.enter();
+  };
   QList<int> ready;
   ThumbnailCache cache([&ready](int row) { ready << row; });
   for (int row = 0; row < kRows; ++row) {
@@ -448,14 +494,16 @@ TEST(Thumbnails, AListOfManyRowsHasAtMostTwoInTheMakingAtATime) {
     cache.at(row, folder.filePath("sea.jpg"));
   }
   EXPECT_EQ(cache.making(), 2) << "the other rows wait their turn";
-  int most = 0;
-  ASSERT_TRUE(TestSupport::waitUntil([&] {
-    most = std::max(most, cache.making());
-    return ready.size() == kRows;
-  }));
-  EXPECT_LE(most, 2);
+  ASSERT_TRUE(hold.waitUntilEntered(2));
+  ASSERT_EQ(hold.enteredOnInterfaceThread(), 0) << "thumbnails are made on workers";
+  hold.release();
+  ASSERT_TRUE(TestSupport::waitUntil([&] { return ready.size() == kRows; }));
   EXPECT_EQ(cache.making(), 0);
   for (int row = 0; row < kRows; ++row) EXPECT_EQ(cache.peek(row)->state, ThumbnailCache::State::Made) << row;
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(makingAtStart.size(), size_t(kRows));
+  EXPECT_EQ(*std::max_element(makingAtStart.begin(), makingAtStart.end()), 2)
+      << testing::PrintToString(makingAtStart);
 }
 
 // A small JPEG whose header claims size: what a hostile file looks like to
@@ -493,15 +541,26 @@ TEST(Thumbnails, FollowOpensSizeBudget) {
     QString openError;
     EXPECT_TRUE(PictureFiles::open(path, &openError).isNull()) << "File > Open refuses it";
 
-    QElapsedTimer clock;
-    clock.start();
     QString why;
     EXPECT_TRUE(Thumbnails::make(path, &why).isNull()) << claim.size.width();
-    EXPECT_LT(clock.elapsed(), 200) << claim.size.width();
     EXPECT_EQ(why.toStdString(), QString("The picture's size (%1 x %2) is more than the program opens.")
                                      .arg(claim.size.width())
                                      .arg(claim.size.height())
                                      .toStdString());
+
+    // Refused before anything is decoded: no dearer than the thumbnail of
+    // the same bytes with their true size (16 x 16) in the header, where a
+    // decode of the size claimed takes seconds.
+    const QString truthful = folder.filePath("truthful.jpg");
+    QFile truthfulFile(truthful);
+    ASSERT_TRUE(truthfulFile.open(QIODevice::WriteOnly));
+    truthfulFile.write(jpegClaiming({16, 16}, claim.progressive));
+    truthfulFile.close();
+    ASSERT_FALSE(Thumbnails::make(truthful).isNull());
+    const qint64 refusing = leastProcessorTime([&] { Thumbnails::make(path); });
+    const qint64 making = leastProcessorTime([&] { Thumbnails::make(truthful); });
+    EXPECT_LT(refusing, 4 * making) << claim.size.width() << ": " << refusing << " against " << making
+                                    << " microseconds";
   }
 }
 

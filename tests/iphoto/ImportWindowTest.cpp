@@ -3,15 +3,17 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include "app/Module1.h"
 #include "app/iniClass.h"
@@ -20,7 +22,9 @@
 #include "palette/Window1.h"
 #include "picture/Dialog1.h"
 #include "picture/Window1Hooks.h"
+#include "platform/PictureFiles.h"
 #include "support/TestSupport.h"
+#include "WorkerHold.h"
 
 namespace {
 
@@ -244,16 +248,24 @@ TEST_F(ImportWindow, APictureThatWillNotOpenIsReportedAndNothingOpens) {
   EXPECT_EQ(palette->PBar->value(), 0);
 }
 
-TEST_F(ImportWindow, OpenReturnsAtOnceAndALargePictureBecomesTheDocument) {
+TEST_F(ImportWindow, OpenClosesTheWindowAtOnceAndALargePictureBecomesTheDocumentOnceRead) {
   frmiPhoto::indexPath = albumOf({largePicture()});
   frmiPhoto* window = readyToOpen(0);
   ASSERT_NE(window, nullptr);
-  QElapsedTimer clock;
-  clock.start();
+  // The picture is read on File > Open's worker, which waits until the
+  // window has gone and the event loop has turned.
+  const auto unhook = qScopeGuard([] { PictureFiles::backgroundOpenStarts = nullptr; });
+  WorkerHold hold;
+  PictureFiles::backgroundOpenStarts = [&hold](const QString&) { hold.enter(); };
   QTest::mouseClick(window->PushButton2, Qt::LeftButton);
-  EXPECT_LT(clock.elapsed(), 100);
   EXPECT_EQ(frmiPhoto::existing(), nullptr);
+  const bool held = hold.waitUntilEntered(1);
+  ASSERT_EQ(hold.enteredOnInterfaceThread(), 0) << "the picture was read on the interface thread";
+  ASSERT_TRUE(held);
+  EXPECT_EQ(hold.heldTooLong(), 0) << "Open waited for the worker";
+  EXPECT_FALSE(palette->OpenedPict);
   EXPECT_EQ(palette->PBar->value(), 1);
+  hold.release();
   ASSERT_TRUE(TestSupport::waitUntil([this] { return palette->OpenedPict; }, 30000));
   EXPECT_EQ(palette->OPict.size(), QSize(5000, 5000));
   EXPECT_NE(Dialog1::existing(), nullptr);
@@ -373,19 +385,34 @@ TEST_F(ImportWindow, ClosingTheWindowDuringTheLoadNeverWaitsForTheLoader) {
     index.write(*text);
     index.close();
     frmiPhoto::indexPath = path;
+    // The loader waits at its first report (one block read, inside the
+    // large or hostile part) until Cancel has returned and the window has
+    // gone; then it has to notice the stop by itself. Reports come with
+    // each hundredth of the file read.
+    std::atomic<bool> stopped{false};
+    std::atomic<int> reportsAfterStop{0};
+    const auto unhook = qScopeGuard([] { frmiPhoto::loaderProgressHook = nullptr; });
+    WorkerHold hold;
+    frmiPhoto::loaderProgressHook = [&](int) {
+      if (stopped) ++reportsAfterStop;
+      hold.enter();
+    };
     frmiPhoto* window = frmiPhoto::instance();
     window->show();
-    ASSERT_TRUE(TestSupport::waitUntil([window] { return window->loading(); }, 5000));
-    QElapsedTimer clock;
-    clock.start();
+    const bool held = hold.waitUntilEntered(1);
+    ASSERT_EQ(hold.enteredOnInterfaceThread(), 0) << "the index was read on the interface thread";
+    ASSERT_TRUE(held) << text->size();
+    ASSERT_TRUE(window->loading());
     QTest::mouseClick(window->PushButton1, Qt::LeftButton);
     EXPECT_FALSE(window->loading());
-    EXPECT_LT(clock.elapsed(), 100) << text->size();
     QApplication::processEvents();
     EXPECT_EQ(frmiPhoto::existing(), nullptr);
-    // The loader answers its stop flag on its own, soon.
-    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(500)) << text->size();
+    EXPECT_EQ(hold.heldTooLong(), 0) << "closing waited for the loader";
+    stopped = true;
+    hold.release();
+    QThreadPool::globalInstance()->waitForDone();
     QApplication::processEvents();
+    EXPECT_EQ(reportsAfterStop, 0) << text->size();
   }
   EXPECT_TRUE(plainMessages.isEmpty());
 }
@@ -441,13 +468,21 @@ TEST_F(ImportWindow, AHostilePictureNeverHoldsUpTheList) {
   frmiPhoto* window = frmiPhoto::instance();
   window->show();
   ASSERT_TRUE(loaded(window));
+  // The thumbnail's worker waits until the row has been chosen and painted
+  // and the event loop has turned.
+  const auto unhook = qScopeGuard([] { ThumbnailCache::workerStarts = nullptr; });
+  WorkerHold hold;
+  ThumbnailCache::workerStarts = [&hold](int) { hold.enter(); };
   window->ListBox1->setCurrentRow(0);
   QApplication::processEvents();
-  QElapsedTimer clock;
-  clock.start();
   window->ListBox2->setCurrentRow(0);
   window->ListBox2->viewport()->repaint();
-  EXPECT_LT(clock.elapsed(), 100);
+  const bool held = hold.waitUntilEntered(1);
+  ASSERT_EQ(hold.enteredOnInterfaceThread(), 0) << "the thumbnail was made on the interface thread";
+  ASSERT_TRUE(held);
+  EXPECT_EQ(window->myThumbP.peek(0)->state, ThumbnailCache::State::Pending);
+  EXPECT_FALSE(window->ListBox2->item(0)->text().contains('\n'));
+  hold.release();
   ASSERT_TRUE(TestSupport::waitUntil([window] { return window->ListBox2->item(0)->text().contains('\n'); }));
   EXPECT_TRUE(window->ListBox2->item(0)->text().endsWith("(16000 x 16000) is more than the program opens."));
   EXPECT_FALSE(window->PushButton2->isEnabled());
