@@ -494,8 +494,9 @@ TEST(Thumbnails, AListOfManyRowsHasAtMostTwoInTheMakingAtATime) {
     cache.at(row, folder.filePath("sea.jpg"));
   }
   EXPECT_EQ(cache.making(), 2) << "the other rows wait their turn";
-  ASSERT_TRUE(hold.waitUntilEntered(2));
+  const bool held = hold.waitUntilEntered(2);
   ASSERT_EQ(hold.enteredOnInterfaceThread(), 0) << "thumbnails are made on workers";
+  ASSERT_TRUE(held);
   hold.release();
   ASSERT_TRUE(TestSupport::waitUntil([&] { return ready.size() == kRows; }));
   EXPECT_EQ(cache.making(), 0);
