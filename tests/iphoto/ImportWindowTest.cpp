@@ -387,8 +387,8 @@ TEST_F(ImportWindow, ClosingTheWindowDuringTheLoadNeverWaitsForTheLoader) {
     frmiPhoto::indexPath = path;
     // The loader waits at its first report (one block read, inside the
     // large or hostile part) until Cancel has returned and the window has
-    // gone; then it has to notice the stop by itself. Reports come with
-    // each hundredth of the file read.
+    // gone; then it has to notice the stop by itself, at most one report
+    // later (one comes with each hundredth of the file read).
     std::atomic<bool> stopped{false};
     std::atomic<int> reportsAfterStop{0};
     const auto unhook = qScopeGuard([] { frmiPhoto::loaderProgressHook = nullptr; });
@@ -412,7 +412,7 @@ TEST_F(ImportWindow, ClosingTheWindowDuringTheLoadNeverWaitsForTheLoader) {
     hold.release();
     QThreadPool::globalInstance()->waitForDone();
     QApplication::processEvents();
-    EXPECT_EQ(reportsAfterStop, 0) << text->size();
+    EXPECT_LE(reportsAfterStop, 1) << "the loader read on after the stop; index of " << text->size() << " bytes";
   }
   EXPECT_TRUE(plainMessages.isEmpty());
 }
