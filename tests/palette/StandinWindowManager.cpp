@@ -62,7 +62,8 @@ public:
       return false;
     }
     if (!decorationInFrame_) announceFrameExtents();
-    xcb_flush(connection_);
+    // A round trip, so that a client started after "ready" finds all of it.
+    free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
     return true;
   }
 
