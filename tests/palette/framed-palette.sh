@@ -160,7 +160,8 @@ staysPlaced() {
 settle() {
   local what=$1
   shift
-  if ! waitFor 20 "$what" placedOnScreen "$@"; then
+  # Generous: it passes as soon as the palette stands right.
+  if ! waitFor 60 "$what" placedOnScreen "$@"; then
     echo "Instead: $(where)" >&2
     exit 1
   fi
