@@ -1,16 +1,27 @@
 #!/usr/bin/env bash
-# The palette on a real X server, framed by a window manager that runs
-# before the program starts ("first") or starts only after the palette is on
-# the screen ("late": a desktop still starting at login, a busy machine):
-# once framed, its content's left edge stands at 15 and its frame's top,
-# title bar included, at the top of the screen, where it can be dragged.
+# The palette on a real X server, framed by a window manager: once framed,
+# its content's left edge stands at 15 and its frame's top, title bar
+# included, at the top of the screen, where it can be dragged; and it stays
+# there.
 #   framed-palette.sh PROGRAM first|late
+#     openbox runs before the program starts ("first") or starts only after
+#     the palette is on the screen ("late": a desktop still starting at
+#     login, a busy machine).
+#   framed-palette.sh PROGRAM frame-window|frame-extents STANDIN_WM
+#     the stand-in window manager (StandinWindowManager.cpp) frames the
+#     palette, then changes its theme to a taller title bar, telling the
+#     palette only by moving it inside its frame or only by
+#     _NET_FRAME_EXTENTS: the palette comes down under the taller title bar.
 # Needs Xvfb, openbox and x11-utils (scripts/install-deps). Everything it
-# starts ends with it.
+# starts ends with it; when it fails it prints the logs of what it started.
 set -euo pipefail
 program=$1
-when=$2
-[[ $when == first || $when == late ]] || { echo "usage: framed-palette.sh PROGRAM first|late" >&2; exit 2; }
+mode=$2
+case $mode in
+  first | late) windowManager=openbox ;;
+  frame-window | frame-extents) windowManager=${3:?"framed-palette.sh PROGRAM $mode STANDIN_WM"} ;;
+  *) echo "usage: framed-palette.sh PROGRAM first|late|frame-window|frame-extents [STANDIN_WM]" >&2; exit 2 ;;
+esac
 
 for tool in Xvfb openbox xwininfo xprop; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/install-deps" >&2; exit 1; }
@@ -19,28 +30,47 @@ done
 work=$(mktemp -d)
 pids=()
 finish() {
+  local status=$?
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  if ((status != 0)); then
+    # Whatever went wrong, what the program and the servers said is the
+    # only trace of it.
+    for log in program xvfb windowmanager; do
+      [[ -e $work/$log.log ]] || continue
+      echo "---- $log.log ----" >&2
+      cat "$work/$log.log" >&2 || true
+    done
+  fi
   rm -rf "$work"
 }
 trap finish EXIT
 
-# Xvfb picks a free display and names it, so parallel runs never meet.
+# Xvfb picks a free display and names it, so parallel runs never meet. It
+# must not reset when its last client leaves: the script's own xprop and
+# xwininfo come and go before the program or the window manager has
+# connected, and a connection made during a reset is refused, which Qt
+# answers by aborting.
 exec 3>"$work/display"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1440x900x24 >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1440x900x24 >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 exec 3>&-
+
+# Microseconds since the epoch, by the clock: a busy machine stretches sleeps.
+now() { local t=${EPOCHREALTIME//[.,]/}; echo $((10#$t)); }
 
 # Waits up to the given seconds for a test to pass.
 waitFor() {
   local seconds=$1 what=$2
   shift 2
-  for _ in $(seq $((seconds * 10))); do
-    if "$@"; then return 0; fi
+  local deadline=$(($(now) + seconds * 1000000))
+  until "$@"; do
+    if (($(now) > deadline)); then
+      echo "Timed out after $seconds s waiting for $what" >&2
+      return 1
+    fi
     sleep 0.1
   done
-  echo "Timed out waiting for $what" >&2
-  return 1
 }
 waitFor 30 "the X server" test -s "$work/display"
 export DISPLAY=:$(head -n1 "$work/display")
@@ -51,11 +81,21 @@ export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb
 mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 startWindowManager() {
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  if [[ $windowManager == openbox ]]; then
+    openbox --sm-disable >"$work/windowmanager.log" 2>&1 &
+  else
+    "$windowManager" "$mode" >"$work/windowmanager.log" 2>&1 &
+  fi
   pids+=($!)
 }
-windowManagerRuns() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-if [[ $when == first ]]; then
+windowManagerRuns() {
+  if [[ $windowManager == openbox ]]; then
+    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'
+  else
+    grep -qx ready "$work/windowmanager.log"
+  fi
+}
+if [[ $mode != late ]]; then
   startWindowManager
   waitFor 60 "the window manager" windowManagerRuns
 fi
@@ -65,39 +105,75 @@ pids+=($!)
 
 palette=
 paletteShown() {
-  palette=$(xwininfo -name Voxtrope 2>/dev/null | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
+  # By its title and class: Qt's unseen client leader window has the title too.
+  palette=$(xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "Voxtrope": ("voxtrope".*/\1/p' | head -n1)
   [[ -n $palette ]] && xwininfo -id "$palette" | grep -q 'Map State: IsViewable'
 }
 # A busy machine starts the program slowly.
 waitFor 60 "the palette" paletteShown
-if [[ $when == late ]]; then
+if [[ $mode == late ]]; then
   # Long past any first look the program takes at a new window's frame.
   sleep 2
   startWindowManager
 fi
 
-contentLeft= contentTop= frameTop=
+contentLeft= contentTop= frameTop= titleBar=
+absolute() { sed -n "s/.*Absolute upper-left $1: *\(-\?[0-9]*\).*/\1/p"; }
+# The frame's top from _NET_FRAME_EXTENTS, or where a window manager keeps
+# none, from the frame window the palette sits in.
 readPlace() {
-  local extents titleBar info
-  extents=$(xprop -id "$palette" _NET_FRAME_EXTENTS)
-  [[ $extents == *=* ]] || return 1
-  # left, right, top, bottom
-  titleBar=$(echo "${extents#*=}" | cut -d, -f3 | tr -d ' ')
-  info=$(xwininfo -id "$palette")
-  contentLeft=$(echo "$info" | sed -n 's/.*Absolute upper-left X: *\(-\?[0-9]*\).*/\1/p')
-  contentTop=$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *\(-\?[0-9]*\).*/\1/p')
+  local extents info tree
+  info=$(xwininfo -id "$palette") || return 1
+  contentLeft=$(absolute X <<<"$info")
+  contentTop=$(absolute Y <<<"$info")
+  extents=$(xprop -id "$palette" _NET_FRAME_EXTENTS) || return 1
+  if [[ $extents == *=* ]]; then
+    # left, right, top, bottom
+    titleBar=$(echo "${extents#*=}" | cut -d, -f3 | tr -d ' ')
+  else
+    tree=$(xwininfo -tree -id "$palette") || return 1
+    # Not framed yet.
+    grep -q 'Parent window id: .*(the root window)' <<<"$tree" && return 1
+    titleBar=$((contentTop - $(xwininfo -id "$(sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$tree")" | absolute Y)))
+  fi
   frameTop=$((contentTop - titleBar))
 }
-placedOnScreen() { readPlace && ((contentLeft == 15 && frameTop == 0)); }
+# At its place under a title bar of the given height (any, if none given).
+placedOnScreen() {
+  readPlace && ((contentLeft == 15 && frameTop == 0)) && [[ -z ${1:-} || $titleBar == "$1" ]]
+}
+where() { echo "the palette's content at ($contentLeft, $contentTop) under a title bar of $titleBar, its frame's top at $frameTop"; }
 
-if ! waitFor 20 "the framed palette at its place" placedOnScreen; then
-  echo "The palette's content stands at ($contentLeft, $contentTop), its frame's top at $frameTop" >&2
-  exit 1
+# Samples its place for two seconds: a window manager or the program may
+# move it again soon after it first stood right.
+staysPlaced() {
+  local until=$(($(now) + 2000000))
+  while (($(now) < until)); do
+    if ! placedOnScreen "$@"; then
+      echo "The palette moved on: $(where)" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+}
+
+settle() {
+  local what=$1
+  shift
+  # Generous: it passes as soon as the palette stands right.
+  if ! waitFor 60 "$what" placedOnScreen "$@"; then
+    echo "Instead: $(where)" >&2
+    exit 1
+  fi
+  staysPlaced "$@"
+}
+
+if [[ $mode == first || $mode == late ]]; then
+  settle "the framed palette at its place"
+  echo "Framed $mode: $(where)"
+else
+  settle "the framed palette at its place" 20
+  xprop -root -f _STANDIN_THEME 32c -set _STANDIN_THEME 2
+  settle "the palette at its place under the new theme's title bar" 30
+  echo "Framed by the stand-in ($mode), then themed anew: $(where)"
 fi
-# and stays there
-sleep 1
-if ! placedOnScreen; then
-  echo "The palette moved on to ($contentLeft, $contentTop), its frame's top at $frameTop" >&2
-  exit 1
-fi
-echo "Framed $when, the palette's content stands at ($contentLeft, $contentTop), its frame's top at $frameTop"

@@ -4,7 +4,6 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
-#include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
@@ -22,18 +21,26 @@ QRect availableArea(const QWidget* window) {
 }
 
 // Tells one window's FrameFollower what the window looks like after each
-// event that may have framed or moved it. A window manager that frames a
-// window already shown keeps its content where it is, so Qt sends no move:
-// on X the only news is the reparenting and the _NET_FRAME_EXTENTS property
-// on the window itself, which Qt takes in without an event of its own. Each
-// such event, a move or a show asks for one look once Qt has handled it.
+// X event that may have framed it anew. Qt learns of a frame only from two
+// events on the window itself, and takes both in without an event of its
+// own when the content stays where it stood:
+// - ConfigureNotify: the window manager moved or resized the window, on the
+//   screen or inside its frame (as when it frames it, or its theme draws a
+//   taller title bar); Qt measures the frame window afresh after it.
+// - PropertyNotify: a window manager that draws its decoration outside the
+//   frame window (a compositing one) tells the decoration's size only by
+//   _NET_FRAME_EXTENTS, which it may set after framing the window or change
+//   with its theme. Other properties cost a look that finds nothing new.
+// Neither a reparenting (Qt keeps the frame it knew until one of the two
+// above) nor a move or show Qt reports (the window manager's moves come as
+// ConfigureNotify, the program's own need no look) tells more. Each such
+// event asks for one look once Qt has handled it.
 class FrameWatch : public QObject, public QAbstractNativeEventFilter {
 public:
   static constexpr const char* kName = "WindowPlacementFrameWatch";
 
   FrameWatch(QWidget* window, int contentLeft) : QObject(window), window_(window), follower_(contentLeft) {
     setObjectName(kName);
-    window->installEventFilter(this);
     QCoreApplication::instance()->installNativeEventFilter(this);
   }
   ~FrameWatch() override {
@@ -50,11 +57,6 @@ public:
       window_->setGeometry(QRect(*place, window_->geometry().size()));
   }
 
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == window_ && (event->type() == QEvent::Move || event->type() == QEvent::Show)) lookSoon();
-    return false;
-  }
-
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
     const QWindow* handle = window_->windowHandle();
     // winId() would make a native window that does not exist yet.
@@ -64,7 +66,6 @@ public:
     xcb_window_t about = XCB_NONE;
     switch (event->response_type & ~0x80) {
       case XCB_PROPERTY_NOTIFY: about = reinterpret_cast<const xcb_property_notify_event_t*>(event)->window; break;
-      case XCB_REPARENT_NOTIFY: about = reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window; break;
       case XCB_CONFIGURE_NOTIFY: about = reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window; break;
       default: break;
     }
