@@ -147,6 +147,7 @@ void openInBackground(const QString& path, QObject* context,
   // picture still decoding then never outlives what it uses.
   const QPointer<QObject> receiver(context);
   QThreadPool::globalInstance()->start([path, receiver, done = std::move(done)] {
+    if (backgroundOpenHook) backgroundOpenHook(path);
     QString error;
     const Picture picture = open(path, &error);
     QMetaObject::invokeMethod(

@@ -38,6 +38,9 @@ Picture open(const QString& path, QString* error, QString* reason = nullptr);
 // (open's arguments). Nothing is called when context is gone by then.
 void openInBackground(const QString& path, QObject* context,
                       std::function<void(const Picture& picture, const QString& error)> done);
+// For tests: called on the worker with the path before it is read, so that a
+// test can hold the read there. Set and reset only while no open is running.
+inline std::function<void(const QString& path)> backgroundOpenHook;
 
 // The same for a file's bytes already in memory; path names the file (its
 // extension counts, as for open).
