@@ -775,25 +775,26 @@ TEST_F(DocumentTest, SaveAndExportOnAFullDiskKeepTheOldFilesAndSayWhy) {
 
 TEST_F(DocumentTest, QueuedWritesLeaveThePoolFreeForOpeningPictures) {
   // More waiting writes than the pool has threads: a picture still opens.
-  std::atomic<bool> release{false};
   const int writes = QThreadPool::globalInstance()->maxThreadCount() + 2;
   std::atomic<int> order{0};
   std::vector<int> ran;
+  queueHold.hold();
   for (int i = 0; i < writes; ++i)
     DocumentWrites::start(
         palette,
-        [&release, &order, i](QString*) {
-          while (!release) QThread::msleep(1);
+        [this, &order, i](QString*) {
+          queueHold.wait();
           return order.fetch_add(1) == i;  // in the order asked
         },
         [&ran, i](bool inOrder, const QString&) {
           if (inOrder) ran.push_back(i);
         });
+  EXPECT_FALSE(queueHold.ranOnInterfaceThread) << kRanInTheCall;
   ASSERT_TRUE(sample(30, 20).image().save(file("while-writing.bmp")));
   palette->OpenThisDoc(file("while-writing.bmp"));
   EXPECT_TRUE(TestSupport::waitUntil([&] { return palette->OpenedPict && palette->PBar->value() == 0; }));
   EXPECT_EQ(palette->OPict, sample(30, 20));
-  release = true;
+  queueHold.release();
   ASSERT_TRUE(TestSupport::waitUntil([] { return !DocumentWrites::busy(); }));
   EXPECT_EQ(int(ran.size()), writes);
 }
