@@ -21,6 +21,15 @@ constexpr std::size_t kHugePage = std::size_t(2) << 20;
 std::atomic<bool> hugePagesRefused{false};
 // Bytes of large buffers handed out and not yet given back.
 std::atomic<std::size_t> bytesInUse{0};
+// The most bytesInUse has been since takePeakBytesInUse last started a count.
+std::atomic<std::size_t> peakBytesInUse{0};
+
+void addInUse(std::size_t bytes) {
+  const std::size_t now = bytesInUse += bytes;
+  std::size_t peak = peakBytesInUse.load(std::memory_order_relaxed);
+  while (now > peak && !peakBytesInUse.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+  }
+}
 
 std::size_t roundUp(std::size_t value, std::size_t step) { return (value + step - 1) / step * step; }
 
@@ -74,7 +83,7 @@ void* mapLarge(std::size_t bytes, std::size_t* length) {
   const std::size_t wanted = roundUp(bytes, kHugePage);
   if (void* reused = takeSpare(wanted)) {
     *length = wanted;
-    bytesInUse += wanted;
+    addInUse(wanted);
     return reused;
   }
   const std::size_t spare = wanted + kHugePage;
@@ -90,7 +99,7 @@ void* mapLarge(std::size_t bytes, std::size_t* length) {
   // ordinary pages.
   if (!hugePagesRefused.load(std::memory_order_relaxed)) ::madvise(buffer, wanted, MADV_HUGEPAGE);
   *length = wanted;
-  bytesInUse += wanted;
+  addInUse(wanted);
   return buffer;
 }
 
@@ -208,6 +217,8 @@ void setHugePagesRefused(bool refused) {
 }
 
 std::size_t bytesInUseNow() { return bytesInUse.load(); }
+
+std::size_t takePeakBytesInUse() { return peakBytesInUse.exchange(bytesInUse.load()); }
 
 std::size_t keptBytes() {
   SparePool& pool = sparePool();

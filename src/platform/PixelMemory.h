@@ -57,5 +57,8 @@ std::size_t keptBytes();
 // For tests and measurements: the bytes of large buffers in use now (each
 // rounded up to whole 2 MB pages; the ones kept for reuse not counted).
 std::size_t bytesInUseNow();
+// For tests: the most bytes of large buffers that were in use at once since
+// the last call (or since the start); the next count starts from now.
+std::size_t takePeakBytesInUse();
 
 }  // namespace PixelMemory

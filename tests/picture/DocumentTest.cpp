@@ -1,12 +1,13 @@
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QMap>
 #include <QPrinter>
@@ -17,6 +18,8 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "dialogs/frmNewPict.h"
@@ -30,13 +33,62 @@
 
 namespace {
 
+// Holds a worker until the test lets it go, so that the test sees the
+// command return and the event loop turn while the work is still to come.
+// Entered on the interface thread (the work was not handed to a worker) it
+// must not wait, as nothing would ever let it go: it says so instead.
+class WorkerHold {
+public:
+  void hold() {
+    std::lock_guard<std::mutex> lock(mutex);
+    held = true;
+    entered = 0;
+  }
+  void release() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      held = false;
+    }
+    changed.notify_all();
+  }
+  // On the worker: returns once the test has let go.
+  void wait() {
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+      ranOnInterfaceThread = true;
+      return;
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    ++entered;
+    changed.wait(lock, [this] { return !held; });
+  }
+  // A worker is waiting here (or has been).
+  bool waitUntilEntered() {
+    return TestSupport::waitUntil([this] {
+      std::lock_guard<std::mutex> lock(mutex);
+      return entered > 0;
+    });
+  }
+  std::atomic<bool> ranOnInterfaceThread{false};
+
+private:
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool held = false;
+  int entered = 0;
+};
+
+constexpr const char* kRanInTheCall = "the work ran on the interface thread, inside the call";
+
 class DocumentTest : public PictureWindowTest {
 protected:
   void TearDown() override {
-    // A write a test held back must not outlive the test's pictures.
-    queueHeld = false;
+    // Work a test held back must not outlive the test's pictures.
+    queueHold.release();
     if (releaser.joinable()) releaser.join();
     DocumentWrites::waitForWrites();
+    openHold.release();
+    QThreadPool::globalInstance()->waitForDone();
+    PictureFiles::backgroundOpenStarts = nullptr;
     DocumentDialogs::chooseOpenFile = nullptr;
     DocumentDialogs::chooseSaveFile = nullptr;
     DocumentDialogs::chooseExportFile = nullptr;
@@ -47,24 +99,34 @@ protected:
   }
 
   // A write at the head of the queue that holds every later one back until
-  // queueHeld is cleared (or, given a delay, until a thread of its own clears it).
+  // queueHold is released (or, given a delay, until a thread of its own
+  // releases it).
   void holdTheQueue(int releaseAfterMs = -1) {
-    queueHeld = true;
+    queueHold.hold();
     DocumentWrites::start(
         palette,
         [this](QString*) {
-          while (queueHeld) QThread::msleep(1);
+          queueHold.wait();
           return true;
         },
         [](bool, const QString&) {});
     if (releaseAfterMs >= 0)
       releaser = std::thread([this, releaseAfterMs] {
         QThread::msleep(releaseAfterMs);
-        queueHeld = false;
+        queueHold.release();
       });
   }
-  std::atomic<bool> queueHeld{false};
+  WorkerHold queueHold;
   std::thread releaser;
+
+  // Reads of path in the background wait until openHold is released.
+  void holdOpensOf(const QString& path) {
+    openHold.hold();
+    PictureFiles::backgroundOpenStarts = [this, path](const QString& opened) {
+      if (opened == path) openHold.wait();
+    };
+  }
+  WorkerHold openHold;
 
   Picture sample(int width, int height) {
     return TestSupport::makePicture(width, height, [](int x, int y) { return qRgb(x * 3 & 0xff, y * 5 & 0xff, 60); });
@@ -370,7 +432,68 @@ TEST_F(DocumentTest, ExportWritesTheChosenFormatAndIsNoSave) {
   EXPECT_TRUE(messages.isEmpty());
 }
 
+// Answers the file dialog a command opens, as a user would. The dialog
+// opens inside the command, so the driver looks for it from the event loop
+// the dialog runs; should another modal window be there instead, or none
+// stay long enough, it closes what it saw and tells what that was, so the
+// command returns and the test fails rather than waits.
+class FileDialogDriver {
+public:
+  explicit FileDialogDriver(std::function<void(QFileDialog*)> answer) : answer(std::move(answer)) {
+    QObject::connect(&poll, &QTimer::timeout, [this] { look(); });
+    poll.start(10);
+  }
+  // Empty when the dialog was shown and answered; otherwise what went wrong.
+  std::string failure() const {
+    if (answered) return {};
+    if (!sawInstead.isEmpty()) return sawInstead.toStdString();
+    return "the command returned without showing a file dialog";
+  }
+
+private:
+  void look() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      poll.stop();
+      answered = true;
+      answer(dialog);
+      return;
+    }
+    if (!modal || !giveUp.hasExpired()) return;
+    poll.stop();
+    sawInstead = QString("no file dialog came up; the modal window was a %1 titled \"%2\"")
+                     .arg(modal->metaObject()->className(), modal->windowTitle());
+    modal->close();
+  }
+
+  std::function<void(QFileDialog*)> answer;
+  QTimer poll;
+  QDeadlineTimer giveUp{10000};
+  bool answered = false;
+  QString sawInstead;
+};
+
+// What the list of Export's formats comes from here: the writers of the Qt
+// image plugins found and the MIME database's extensions for them, usual first.
+std::string exportFormatSources() {
+  QStringList writers;
+  for (const QByteArray& writer : QImageWriter::supportedImageFormats()) writers << QString::fromLatin1(writer);
+  const QMimeDatabase mimeTypes;
+  QStringList extensions;
+  for (const char* name : {"jpg", "tif", "png", "bmp"}) {
+    const QMimeType type = mimeTypes.mimeTypeForFile(QString("picture.") + name, QMimeDatabase::MatchExtension);
+    extensions << type.name() + ": " + type.suffixes().join(' ');
+  }
+  return QString("Qt image writers found: %1 (plugins looked for in %2); MIME extensions: %3")
+      .arg(writers.join(' '), QCoreApplication::libraryPaths().join(':'), extensions.join("; "))
+      .toStdString();
+}
+
 TEST_F(DocumentTest, ExportOffersEachFormatOnceWithItsUsualExtensionFirst) {
+  SCOPED_TRACE(exportFormatSources());
+  const QList<QByteArray> writers = QImageWriter::supportedImageFormats();
+  for (const char* needed : {"jpeg", "tiff", "png", "bmp"})
+    ASSERT_TRUE(writers.contains(needed)) << "no " << needed << " writer: TIFF comes with qt6-image-formats-plugins";
   const QStringList filters = DocumentFiles::exportFilters();
   ASSERT_FALSE(filters.isEmpty());
   EXPECT_EQ(filters.first(), PictureFiles::pictDialogFilter());
@@ -402,15 +525,14 @@ TEST_F(DocumentTest, ExportOffersEachFormatOnceWithItsUsualExtensionFirst) {
   for (const Case& row : cases) {
     SCOPED_TRACE(row.typed);
     QStringList offered;
-    QTimer::singleShot(0, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (!dialog) return;
+    const FileDialogDriver driver([&](QFileDialog* dialog) {
       offered = dialog->nameFilters();
       dialog->selectNameFilter(row.filter);
       dialog->selectFile(file(row.typed));
       static_cast<QDialog*>(dialog)->accept();
     });
     exportAndWait();
+    ASSERT_EQ(driver.failure(), "");
     EXPECT_EQ(offered.join(";;").toStdString(), filters.join(";;").toStdString());
     EXPECT_EQ(QDir(folder.path()).entryList({QString(row.typed) + "*"}, QDir::Files).join(' ').toStdString(),
               row.written);
@@ -449,17 +571,19 @@ TEST_F(DocumentTest, ExportWritesEveryFormatAsFromA24BitCopyAndPngWithoutLoss) {
 }
 
 TEST_F(DocumentTest, ExportReturnsAtOnceAndWritesThePictureAsItWasAtItsCommand) {
-  // Large enough that writing it takes a good part of a second.
-  const Picture picture = TestSupport::makePicture(3000, 2000, [](int x, int y) {
+  const Picture picture = TestSupport::makePicture(300, 200, [](int x, int y) {
     return qRgb(x & 0xff, (y * 3) & 0xff, (x ^ y) & 0xff);
   });
   palette->CreateThisPicture(picture);
   QString target = file("a.png");
   DocumentDialogs::chooseExportFile = [&](const QString&) { return target; };
-  QElapsedTimer timer;
-  timer.start();
+  // The call only starts the writing: the writes wait behind one the test
+  // holds until it has seen the call return and the event loop turn.
+  holdTheQueue();
   palette->_mnuExport_Action();
-  EXPECT_LT(timer.elapsed(), 100);  // the call only starts the writing
+  ASSERT_FALSE(queueHold.ranOnInterfaceThread) << kRanInTheCall;
+  ASSERT_TRUE(queueHold.waitUntilEntered());
+  QCoreApplication::processEvents();
   EXPECT_FALSE(QFile::exists(target));
   EXPECT_TRUE(DocumentWrites::busy());
   EXPECT_EQ(palette->PBar->value(), 1);
@@ -469,7 +593,7 @@ TEST_F(DocumentTest, ExportReturnsAtOnceAndWritesThePictureAsItWasAtItsCommand) 
   palette->OPict.fill(qRgb(1, 2, 3));
   target = file("b.png");
   palette->_mnuExport_Action();
-  palette->OPict.fillRect(QRect(0, 0, 3000, 1000), qRgb(200, 100, 0));
+  palette->OPict.fillRect(QRect(0, 0, 300, 100), qRgb(200, 100, 0));
   const Picture halves = palette->OPict.copy();
   palette->_mnuExport_Action();
   palette->OPict.fill(qRgb(0, 0, 0));
@@ -477,7 +601,11 @@ TEST_F(DocumentTest, ExportReturnsAtOnceAndWritesThePictureAsItWasAtItsCommand) 
   // when the last export has ended.
   DocumentDialogs::chooseSaveFile = [&](const QString&) { return file("saved.pict"); };
   palette->_mnuSave_Action();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(QFile::exists(file("b.png")));
+  EXPECT_EQ(palette->PBar->value(), 1);
 
+  queueHold.release();
   ASSERT_TRUE(TestSupport::waitUntil([] { return !DocumentWrites::busy(); }, 30000));
   EXPECT_EQ(Picture(QImage(file("a.png"))), picture);
   EXPECT_EQ(Picture(QImage(file("b.png"))), halves);
@@ -575,30 +703,30 @@ static void waitForOpensToReport() {
 }
 
 TEST_F(DocumentTest, OpenReadsThePictureOffTheEventLoopAndOnlyTheLatestDocumentWins) {
-  // A picture large enough that decoding it takes a while.
-  QImage large(3000, 3000, QImage::Format_RGB32);
-  for (int y = 0; y < large.height(); ++y) {
-    auto* line = reinterpret_cast<quint32*>(large.scanLine(y));
-    for (int x = 0; x < large.width(); ++x) line[x] = 0xff000000u | quint32(x * 7 ^ y * 13);
-  }
-  ASSERT_TRUE(large.save(file("large.jpg"), "JPEG", 95));
+  ASSERT_TRUE(sample(60, 40).image().save(file("first.jpg"), "JPEG", 95));
   ASSERT_TRUE(sample(30, 20).image().save(file("small.bmp")));
 
-  QElapsedTimer timer;
-  timer.start();
-  palette->OpenThisDoc(file("large.jpg"));
-  EXPECT_LT(timer.elapsed(), 100);  // the call only starts the reading
+  // The call only starts the reading: the read waits until the test has
+  // seen the call return and the event loop turn.
+  holdOpensOf(file("first.jpg"));
+  palette->OpenThisDoc(file("first.jpg"));
+  ASSERT_FALSE(openHold.ranOnInterfaceThread) << kRanInTheCall;
+  ASSERT_TRUE(openHold.waitUntilEntered());
+  QCoreApplication::processEvents();
   EXPECT_EQ(palette->PBar->value(), 1);
   EXPECT_FALSE(palette->OpenedPict);
   openAndWait(file("small.bmp"));
-  ASSERT_TRUE(TestSupport::waitUntil([&] { return palette->OpenedPict; }));
-  // The large picture finishes later and is dropped.
+  ASSERT_TRUE(palette->OpenedPict);
+  // The first picture is read after the later one became the document, and is dropped.
+  openHold.release();
   waitForOpensToReport();
   EXPECT_EQ(palette->OPict.size(), QSize(30, 20));
 
   // A picture made with New while an open is still reading stays the document.
   ASSERT_TRUE(view()->Close());
-  palette->OpenThisDoc(file("large.jpg"));
+  openHold.hold();
+  palette->OpenThisDoc(file("first.jpg"));
+  ASSERT_TRUE(openHold.waitUntilEntered());
   frmNewPict::modalHook = [](frmNewPict* dialog) {
     dialog->EditField1->setText("12");
     dialog->EditField2->setText("8");
@@ -606,6 +734,7 @@ TEST_F(DocumentTest, OpenReadsThePictureOffTheEventLoopAndOnlyTheLatestDocumentW
   };
   palette->_mnuNew_Action();
   ASSERT_EQ(palette->OPict.size(), QSize(12, 8));
+  openHold.release();
   waitForOpensToReport();
   EXPECT_EQ(palette->OPict.size(), QSize(12, 8));
   EXPECT_EQ(Module1::OriginalPicture.size(), QSize(12, 8));
@@ -646,25 +775,26 @@ TEST_F(DocumentTest, SaveAndExportOnAFullDiskKeepTheOldFilesAndSayWhy) {
 
 TEST_F(DocumentTest, QueuedWritesLeaveThePoolFreeForOpeningPictures) {
   // More waiting writes than the pool has threads: a picture still opens.
-  std::atomic<bool> release{false};
   const int writes = QThreadPool::globalInstance()->maxThreadCount() + 2;
   std::atomic<int> order{0};
   std::vector<int> ran;
+  queueHold.hold();
   for (int i = 0; i < writes; ++i)
     DocumentWrites::start(
         palette,
-        [&release, &order, i](QString*) {
-          while (!release) QThread::msleep(1);
+        [this, &order, i](QString*) {
+          queueHold.wait();
           return order.fetch_add(1) == i;  // in the order asked
         },
         [&ran, i](bool inOrder, const QString&) {
           if (inOrder) ran.push_back(i);
         });
+  EXPECT_FALSE(queueHold.ranOnInterfaceThread) << kRanInTheCall;
   ASSERT_TRUE(sample(30, 20).image().save(file("while-writing.bmp")));
   palette->OpenThisDoc(file("while-writing.bmp"));
   EXPECT_TRUE(TestSupport::waitUntil([&] { return palette->OpenedPict && palette->PBar->value() == 0; }));
   EXPECT_EQ(palette->OPict, sample(30, 20));
-  release = true;
+  queueHold.release();
   ASSERT_TRUE(TestSupport::waitUntil([] { return !DocumentWrites::busy(); }));
   EXPECT_EQ(int(ran.size()), writes);
 }
@@ -689,7 +819,7 @@ TEST_F(DocumentTest, ASaveThatEndsAfterAnotherDocumentTookItsPlaceLeavesThatOneA
     palette->_mnuSave_Action();
     replace();
     ASSERT_EQ(palette->OPict, next);
-    queueHeld = false;
+    queueHold.release();
     ASSERT_TRUE(TestSupport::waitUntil([] { return !DocumentWrites::busy(); }));
 
     QString error;
@@ -725,7 +855,7 @@ TEST_F(DocumentTest, AnOpenThatFailsLeavesTheShownDocumentAsItWas) {
   EXPECT_EQ(messages, QStringList{"Unable to open picture: broken.jpg"});
   EXPECT_TRUE(palette->OpenedPict);
   EXPECT_EQ(palette->OPict, shown);
-  queueHeld = false;
+  queueHold.release();
   ASSERT_TRUE(TestSupport::waitUntil([] { return !DocumentWrites::busy(); }));
   EXPECT_EQ(palette->LastName, "shown.pic");
   EXPECT_EQ(view()->windowTitle(), "shown.pic");

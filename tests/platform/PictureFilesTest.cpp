@@ -4,19 +4,22 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 #include "PictTestSupport.h"
 #include "platform/PictureFiles.h"
+#include "platform/PixelMemory.h"
 #include "support/FullDisk.h"
 
 using namespace PictTest;
@@ -295,11 +298,13 @@ TEST_F(PictureFilesTest, DeclaredSizeAboveTheBudgetIsRefusedBeforeDecoding) {
       {"big.pict", PictTest::Builder(16000, 16000).finish()},
   };
   for (const auto& c : cases) {
-    QElapsedTimer timer;
-    timer.start();
+    const QString file = writeBytes(c.name, c.bytes);
+    PixelMemory::takePeakBytesInUse();
+    const std::size_t inUse = PixelMemory::bytesInUseNow();
     QString error, reason;
-    EXPECT_TRUE(PictureFiles::open(writeBytes(c.name, c.bytes), &error, &reason).isNull()) << c.name;
-    EXPECT_LT(timer.elapsed(), 500) << c.name;
+    EXPECT_TRUE(PictureFiles::open(file, &error, &reason).isNull()) << c.name;
+    // Refused before decoding: no picture, nor a buffer for one, was made.
+    EXPECT_LE(PixelMemory::takePeakBytesInUse(), inUse) << c.name << ": pixel memory was taken";
     EXPECT_EQ(error.toStdString(), std::string("Unable to open picture: ") + c.name);
     EXPECT_TRUE(reason.contains("more")) << reason.toStdString();
   }
@@ -312,12 +317,20 @@ TEST_F(PictureFilesTest, DeclaredSizeAboveTheBudgetIsRefusedBeforeDecoding) {
 TEST_F(PictureFilesTest, OnlyRegularFilesAreOpened) {
   const QString fifo = path("pipe.pic");
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-  // Opening a FIFO used to wait for a writer forever.
+  // Opening a FIFO used to wait for a writer forever. The open runs on a
+  // thread of its own; should it wait after all, a writer comes and goes
+  // (which ends the wait) and the test fails instead of hanging.
   QString error, reason;
-  QElapsedTimer timer;
-  timer.start();
-  EXPECT_TRUE(PictureFiles::open(fifo, &error, &reason).isNull());
-  EXPECT_LT(timer.elapsed(), 2000);
+  std::future<bool> opened =
+      std::async(std::launch::async, [&] { return PictureFiles::open(fifo, &error, &reason).isNull(); });
+  if (opened.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ADD_FAILURE() << "opening a FIFO waits for a writer";
+    do {
+      const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+    } while (opened.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready);
+  }
+  EXPECT_TRUE(opened.get());
   EXPECT_EQ(error, "Unable to open picture: pipe.pic");
   EXPECT_EQ(reason, "It is not a regular file.");
   EXPECT_TRUE(PictureFiles::open("/dev/zero", &error, &reason).isNull());

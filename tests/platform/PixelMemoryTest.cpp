@@ -167,6 +167,18 @@ TEST_F(PixelMemoryTest, FreedBuffersAreReusedAndWhatIsKeptIsBounded) {
   EXPECT_GE(PixelMemory::keptBytes(), std::size_t(48) << 20);
 }
 
+TEST_F(PixelMemoryTest, PeakIsTheMostInUseAtOnceSinceItWasLastTaken) {
+  PixelMemory::takePeakBytesInUse();
+  const std::size_t before = PixelMemory::bytesInUseNow();
+  {
+    const QImage picture = PixelMemory::newImage(QSize(2000, 1500), QImage::Format_RGB32);  // 12 MB
+  }
+  EXPECT_EQ(PixelMemory::bytesInUseNow(), before);
+  EXPECT_EQ(PixelMemory::takePeakBytesInUse(), before + (std::size_t(12) << 20));
+  // The next count starts from what is in use now.
+  EXPECT_EQ(PixelMemory::takePeakBytesInUse(), before);
+}
+
 TEST_F(PixelMemoryTest, ThreadsTakingAndFreeingBuffersAtOnceEachGetTheirOwn) {
   // Sizes on both sides of the large-buffer line and of one another, so
   // spares are taken, cut and dropped while other threads free theirs. Each
