@@ -27,7 +27,7 @@
 #include "iphoto/iPhotoModel.h"
 #include "platform/PictureFiles.h"
 #include "support/TestSupport.h"
-#include "WorkerHold.h"
+#include "support/WorkerHold.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "picture/Window1Hooks.h"
 #include "platform/PictureFiles.h"
 #include "support/TestSupport.h"
-#include "WorkerHold.h"
+#include "support/WorkerHold.h"
 
 namespace {
 

@@ -18,8 +18,6 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 #include "dialogs/frmNewPict.h"
@@ -29,53 +27,11 @@
 #include "picture/PictureTestFixture.h"
 #include "picture/Window1Hooks.h"
 #include "platform/PictureFiles.h"
+#include "picture/FileDialogDriver.h"
 #include "support/FullDisk.h"
+#include "support/WorkerHold.h"
 
 namespace {
-
-// Holds a worker until the test lets it go, so that the test sees the
-// command return and the event loop turn while the work is still to come.
-// Entered on the interface thread (the work was not handed to a worker) it
-// must not wait, as nothing would ever let it go: it says so instead.
-class WorkerHold {
-public:
-  void hold() {
-    std::lock_guard<std::mutex> lock(mutex);
-    held = true;
-    entered = 0;
-  }
-  void release() {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      held = false;
-    }
-    changed.notify_all();
-  }
-  // On the worker: returns once the test has let go.
-  void wait() {
-    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
-      ranOnInterfaceThread = true;
-      return;
-    }
-    std::unique_lock<std::mutex> lock(mutex);
-    ++entered;
-    changed.wait(lock, [this] { return !held; });
-  }
-  // A worker is waiting here (or has been).
-  bool waitUntilEntered() {
-    return TestSupport::waitUntil([this] {
-      std::lock_guard<std::mutex> lock(mutex);
-      return entered > 0;
-    });
-  }
-  std::atomic<bool> ranOnInterfaceThread{false};
-
-private:
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool held = false;
-  int entered = 0;
-};
 
 constexpr const char* kRanInTheCall = "the work ran on the interface thread, inside the call";
 
@@ -106,7 +62,7 @@ protected:
     DocumentWrites::start(
         palette,
         [this](QString*) {
-          queueHold.wait();
+          queueHold.enter();
           return true;
         },
         [](bool, const QString&) {});
@@ -123,7 +79,7 @@ protected:
   void holdOpensOf(const QString& path) {
     openHold.hold();
     PictureFiles::backgroundOpenStarts = [this, path](const QString& opened) {
-      if (opened == path) openHold.wait();
+      if (opened == path) openHold.enter();
     };
   }
   WorkerHold openHold;
@@ -432,47 +388,6 @@ TEST_F(DocumentTest, ExportWritesTheChosenFormatAndIsNoSave) {
   EXPECT_TRUE(messages.isEmpty());
 }
 
-// Answers the file dialog a command opens, as a user would. The dialog
-// opens inside the command, so the driver looks for it from the event loop
-// the dialog runs; should another modal window be there instead, or none
-// stay long enough, it closes what it saw and tells what that was, so the
-// command returns and the test fails rather than waits.
-class FileDialogDriver {
-public:
-  explicit FileDialogDriver(std::function<void(QFileDialog*)> answer) : answer(std::move(answer)) {
-    QObject::connect(&poll, &QTimer::timeout, [this] { look(); });
-    poll.start(10);
-  }
-  // Empty when the dialog was shown and answered; otherwise what went wrong.
-  std::string failure() const {
-    if (answered) return {};
-    if (!sawInstead.isEmpty()) return sawInstead.toStdString();
-    return "the command returned without showing a file dialog";
-  }
-
-private:
-  void look() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-      poll.stop();
-      answered = true;
-      answer(dialog);
-      return;
-    }
-    if (!modal || !giveUp.hasExpired()) return;
-    poll.stop();
-    sawInstead = QString("no file dialog came up; the modal window was a %1 titled \"%2\"")
-                     .arg(modal->metaObject()->className(), modal->windowTitle());
-    modal->close();
-  }
-
-  std::function<void(QFileDialog*)> answer;
-  QTimer poll;
-  QDeadlineTimer giveUp{10000};
-  bool answered = false;
-  QString sawInstead;
-};
-
 // What the list of Export's formats comes from here: the writers of the Qt
 // image plugins found and the MIME database's extensions for them, usual first.
 std::string exportFormatSources() {
@@ -528,7 +443,7 @@ TEST_F(DocumentTest, ExportOffersEachFormatOnceWithItsUsualExtensionFirst) {
     const FileDialogDriver driver([&](QFileDialog* dialog) {
       offered = dialog->nameFilters();
       dialog->selectNameFilter(row.filter);
-      dialog->selectFile(file(row.typed));
+      FileDialogDriver::typeName(dialog, file(row.typed));
       static_cast<QDialog*>(dialog)->accept();
     });
     exportAndWait();
@@ -581,8 +496,8 @@ TEST_F(DocumentTest, ExportReturnsAtOnceAndWritesThePictureAsItWasAtItsCommand) 
   // holds until it has seen the call return and the event loop turn.
   holdTheQueue();
   palette->_mnuExport_Action();
-  ASSERT_FALSE(queueHold.ranOnInterfaceThread) << kRanInTheCall;
-  ASSERT_TRUE(queueHold.waitUntilEntered());
+  ASSERT_EQ(queueHold.enteredOnInterfaceThread(), 0) << kRanInTheCall;
+  ASSERT_TRUE(queueHold.waitUntilEntered(1));
   QCoreApplication::processEvents();
   EXPECT_FALSE(QFile::exists(target));
   EXPECT_TRUE(DocumentWrites::busy());
@@ -710,8 +625,8 @@ TEST_F(DocumentTest, OpenReadsThePictureOffTheEventLoopAndOnlyTheLatestDocumentW
   // seen the call return and the event loop turn.
   holdOpensOf(file("first.jpg"));
   palette->OpenThisDoc(file("first.jpg"));
-  ASSERT_FALSE(openHold.ranOnInterfaceThread) << kRanInTheCall;
-  ASSERT_TRUE(openHold.waitUntilEntered());
+  ASSERT_EQ(openHold.enteredOnInterfaceThread(), 0) << kRanInTheCall;
+  ASSERT_TRUE(openHold.waitUntilEntered(1));
   QCoreApplication::processEvents();
   EXPECT_EQ(palette->PBar->value(), 1);
   EXPECT_FALSE(palette->OpenedPict);
@@ -726,7 +641,7 @@ TEST_F(DocumentTest, OpenReadsThePictureOffTheEventLoopAndOnlyTheLatestDocumentW
   ASSERT_TRUE(view()->Close());
   openHold.hold();
   palette->OpenThisDoc(file("first.jpg"));
-  ASSERT_TRUE(openHold.waitUntilEntered());
+  ASSERT_TRUE(openHold.waitUntilEntered(1));
   frmNewPict::modalHook = [](frmNewPict* dialog) {
     dialog->EditField1->setText("12");
     dialog->EditField2->setText("8");
@@ -783,13 +698,13 @@ TEST_F(DocumentTest, QueuedWritesLeaveThePoolFreeForOpeningPictures) {
     DocumentWrites::start(
         palette,
         [this, &order, i](QString*) {
-          queueHold.wait();
+          queueHold.enter();
           return order.fetch_add(1) == i;  // in the order asked
         },
         [&ran, i](bool inOrder, const QString&) {
           if (inOrder) ran.push_back(i);
         });
-  EXPECT_FALSE(queueHold.ranOnInterfaceThread) << kRanInTheCall;
+  EXPECT_EQ(queueHold.enteredOnInterfaceThread(), 0) << kRanInTheCall;
   ASSERT_TRUE(sample(30, 20).image().save(file("while-writing.bmp")));
   palette->OpenThisDoc(file("while-writing.bmp"));
   EXPECT_TRUE(TestSupport::waitUntil([&] { return palette->OpenedPict && palette->PBar->value() == 0; }));

@@ -8,10 +8,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include "palette/Window1.h"
 #include "picture/DocumentPlace.h"
+#include "picture/FileDialogDriver.h"
 #include "picture/FileDialogs.h"
 #include "picture/Window1Hooks.h"
 
@@ -34,15 +36,13 @@ protected:
 
   // Answers the next file dialog: notes the folder it shows, then picks
   // pick (or cancels when pick is empty).
-  void answerNextDialog(const QString& pick) {
-    QTimer::singleShot(0, [this, pick] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (!dialog) return;
+  std::unique_ptr<FileDialogDriver> answerNextDialog(const QString& pick) {
+    return std::make_unique<FileDialogDriver>([this, pick](QFileDialog* dialog) {
       shownFolder = dialog->directory().absolutePath();
       if (pick.isEmpty()) {
         dialog->reject();
       } else {
-        dialog->selectFile(pick);
+        FileDialogDriver::typeName(dialog, pick);
         static_cast<QDialog*>(dialog)->accept();
       }
     });
@@ -58,16 +58,18 @@ TEST_F(OpenDialogPlaces, StartWhereTheUserLastWentAndRememberTheFolderPicked) {
   const QString picked = folder.filePath("other/photo.jpg");
   QFile(picked).open(QIODevice::WriteOnly);
 
-  answerNextDialog(picked);
+  const auto picking = answerNextDialog(picked);
   const QString path = DocumentDialogs::askForFileToOpen(nullptr, "Open Picture");
+  ASSERT_EQ(picking->failure(), "");
 
   EXPECT_EQ(shownFolder.toStdString(), folder.filePath("last").toStdString());
   EXPECT_EQ(path.toStdString(), picked.toStdString());
   EXPECT_EQ(DocumentPlace::lastFolder().toStdString(), folder.filePath("other").toStdString());
 
   // A cancelled dialog leaves the last folder as it was.
-  answerNextDialog(QString());
+  const auto cancelling = answerNextDialog(QString());
   EXPECT_TRUE(DocumentDialogs::askForFileToOpen(nullptr, "Open Picture").isEmpty());
+  EXPECT_EQ(cancelling->failure(), "");
   EXPECT_EQ(DocumentPlace::lastFolder().toStdString(), folder.filePath("other").toStdString());
 }
 
@@ -86,8 +88,9 @@ TEST_F(OpenDialogPlaces, WithNoFolderUsedYetOrOneGoneTheyNeverStartInThePrograms
 TEST_F(OpenDialogPlaces, OpenPictureStartsInTheLastFolderUsed) {
   DocumentPlace::rememberFolder(folder.filePath("last/earlier.pict"));
   DocumentDialogs::chooseOpenFile = nullptr;
-  answerNextDialog(QString());
+  const auto cancelling = answerNextDialog(QString());
   Window1::instance()->_mnuOpen_Action();
+  ASSERT_EQ(cancelling->failure(), "");
   EXPECT_EQ(shownFolder.toStdString(), folder.filePath("last").toStdString());
   EXPECT_FALSE(Window1::instance()->OpenedPict);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Holds background work where a test wants it, in place of a clock: a
 // worker that enters the hold (from a test hook) waits there until the test
-// releases it, so the test can see the call that started the work return,
+// releases it (a new hold starts held), so the test can see the call that started the work return,
 // the event loop turn and the state in between, on any machine.
 //
 // A hold never turns into a hang. Work that enters it on the interface
@@ -53,6 +53,13 @@ public:
     std::lock_guard lock(mutex_);
     released_ = true;
     changed_.notify_all();
+  }
+
+  // Holds again, for the next work to enter, with the counts started anew.
+  void hold() {
+    std::lock_guard lock(mutex_);
+    released_ = false;
+    entered_ = enteredOnInterfaceThread_ = heldTooLong_ = 0;
   }
 
   // Turns the event loop (the work may start from it) until count workers
