@@ -248,18 +248,20 @@ namespace {
 
 // The flat surface's outline in the view: the quadrilateral of its four
 // corner points as the view projects them.
-struct Outline {
-  std::array<QPointF, 4> corners;
-
-  // How far pixel (x, y)'s centre lies inside, in pixels (negative outside).
-  double inwardDistance(int x, int y) const {
-    const QPointF centre(x + 0.5, y + 0.5);
+class Outline {
+public:
+  explicit Outline(const std::array<QPointF, 4>& corners) : corners(corners) {
     double area = 0;
     for (int k = 0; k < 4; ++k) {
       const QPointF p = corners[size_t(k)], q = corners[size_t((k + 1) % 4)];
       area += p.x() * q.y() - q.x() * p.y();
     }
-    const double winding = area > 0 ? 1 : -1;
+    winding = area > 0 ? 1 : -1;
+  }
+
+  // How far pixel (x, y)'s centre lies inside, in pixels (negative outside).
+  double inwardDistance(int x, int y) const {
+    const QPointF centre(x + 0.5, y + 0.5);
     double nearest = std::numeric_limits<double>::infinity();
     for (int k = 0; k < 4; ++k) {
       const QPointF p = corners[size_t(k)], edge = corners[size_t((k + 1) % 4)] - p, to = centre - p;
@@ -268,6 +270,10 @@ struct Outline {
     }
     return nearest;
   }
+
+private:
+  std::array<QPointF, 4> corners;
+  double winding;
 };
 
 // What a pixel shows, against what it should: the surface once inside the
@@ -337,15 +343,16 @@ TEST_F(DeformWindowTest, TheSurfaceHasNoSpecksOfBackgroundInTheViewOrTheAppliedP
     ASSERT_EQ(window->editor().grid(), Grid::flat()) << "the outline below is that of a flat surface";
     Object3D& surface = *window->editor().surface();
     const Placement placement = Placement::of(surface);
-    Outline outline;
     const int cornerPoints[4] = {pointAt(0, 0), pointAt(kSide - 1, 0), pointAt(kSide - 1, kSide - 1),
                                  pointAt(0, kSide - 1)};
+    std::array<QPointF, 4> corners;
     for (int k = 0; k < 4; ++k) {
       const Grid& grid = window->editor().grid();
       const size_t point = size_t(cornerPoints[k]);
-      outline.corners[size_t(k)] =
+      corners[size_t(k)] =
           projected(*window->view, placement.apply(Vector3D(grid.x[point], grid.y[point], grid.z[point])));
     }
+    const Outline outline(corners);
     const QRgb sky = window->view->SkyColor();
     for (int i = 1; i <= kPoints; ++i) window->editor().objj(i)->Visible = false;
 

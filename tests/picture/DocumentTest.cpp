@@ -1,5 +1,4 @@
 #include <QClipboard>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QTest>
 #include <QFile>
@@ -16,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
-#include <QTimer>
 #include <atomic>
 #include <thread>
 
@@ -24,10 +22,10 @@
 #include "picture/DocumentFiles.h"
 #include "picture/DocumentPlace.h"
 #include "picture/DocumentWrites.h"
+#include "picture/FileDialogDriver.h"
 #include "picture/PictureTestFixture.h"
 #include "picture/Window1Hooks.h"
 #include "platform/PictureFiles.h"
-#include "picture/FileDialogDriver.h"
 #include "support/FullDisk.h"
 #include "support/WorkerHold.h"
 

@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr int kMaxCorners = ClipSpace::kMaxCorners;
-
 // The fraction of the way from the nearer end to the other at which an edge
 // crosses a plane, and which end is the nearer. `inside` and `outside` are
 // the ends' signed distances (inside >= 0 > outside; NaN on either side
@@ -75,11 +73,10 @@ int ClipSpace::clip(const CameraVertex face[3], const ScreenVertex screen[3], un
     count = 3;
   }
 
-  const double limits[4] = {centreX + kGuardBand, centreX - kGuardBand, centreY + kGuardBand,
-                            centreY - kGuardBand};
   int buffer = 0;
   for (int side = 0; side < 4 && count > 0; ++side) {
     const bool vertical = side < 2;
+    const double limit = bandLimit(side);
     double distances[kMaxCorners];
     bool anyOut = false;
     for (int k = 0; k < count; ++k) {
@@ -93,8 +90,8 @@ int ClipSpace::clip(const CameraVertex face[3], const ScreenVertex screen[3], un
       const int next = (k + 1) % count;
       const bool currentIn = distances[k] >= 0, nextIn = distances[next] >= 0;
       if (currentIn) to[kept++] = polygon[k];
-      if (currentIn && !nextIn) to[kept++] = bandCut(polygon[k], polygon[next], distances[k], distances[next], vertical, limits[side]);
-      if (!currentIn && nextIn) to[kept++] = bandCut(polygon[next], polygon[k], distances[next], distances[k], vertical, limits[side]);
+      if (currentIn && !nextIn) to[kept++] = bandCut(polygon[k], polygon[next], distances[k], distances[next], vertical, limit);
+      if (!currentIn && nextIn) to[kept++] = bandCut(polygon[next], polygon[k], distances[next], distances[k], vertical, limit);
     }
     polygon = to;
     count = kept;

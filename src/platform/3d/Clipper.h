@@ -63,15 +63,25 @@ struct ClipSpace {
     for (int side = 0; side < 4; ++side) code |= unsigned(!(bandDistance(side, s) >= 0)) << (side + 1);
     return code;
   }
-  // How far inside side 0 to 3 of the band (right, left, bottom, top) a
-  // position lies: the one test of both the outcodes and the cuts, so that
-  // a corner they take as inside is never cut.
+  // Side 0 to 3 of the band (right, left, bottom, top): the line
+  // x = bandLimit for the first two, y = bandLimit for the others.
+  double bandLimit(int side) const {
+    switch (side) {
+      case 0: return centreX + kGuardBand;
+      case 1: return centreX - kGuardBand;
+      case 2: return centreY + kGuardBand;
+      default: return centreY - kGuardBand;
+    }
+  }
+  // How far inside a side of the band a position lies: the one test of
+  // both the outcodes and the cuts, so that a corner they take as inside
+  // is never cut.
   double bandDistance(int side, const ScreenVertex& s) const {
     switch (side) {
-      case 0: return centreX + kGuardBand - s.x;
-      case 1: return s.x - (centreX - kGuardBand);
-      case 2: return centreY + kGuardBand - s.y;
-      default: return s.y - (centreY - kGuardBand);
+      case 0: return bandLimit(0) - s.x;
+      case 1: return s.x - bandLimit(1);
+      case 2: return bandLimit(2) - s.y;
+      default: return s.y - bandLimit(3);
     }
   }
 
