@@ -2,12 +2,41 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHash>
 #include <QKeyEvent>
 #include <QSet>
+#include <utility>
 
 namespace {
 
-QSet<int> heldKeys;
+// Keys held by a physical key, by its native scan code: the Qt key its
+// press gave.
+QHash<quint32, int> pressedByCode;
+// Keys held with no scan code to pair them by: by hand, from the modifiers
+// of events, or pressed without one.
+QSet<int> heldWithoutCode;
+
+void press(quint32 code, int key) {
+  if (!code) {
+    heldWithoutCode.insert(key);
+    return;
+  }
+  // One physical key cannot be down twice: the press of a key whose release
+  // never arrived ends what the last press began.
+  pressedByCode.insert(code, key);
+}
+
+void release(quint32 code, int key) {
+  if (!code) {
+    KeyState::setHeld(key, false);
+    return;
+  }
+  // The filter sees a key event once for each widget it propagates to, so
+  // a release must do nothing more the second time: a release whose press
+  // was not seen (it began while another application had the focus, or
+  // came without a scan code) ends only what no physical key holds.
+  if (!pressedByCode.remove(code)) heldWithoutCode.remove(key);
+}
 
 void followModifiers(Qt::KeyboardModifiers modifiers) {
   KeyState::setHeld(Qt::Key_Shift, modifiers & Qt::ShiftModifier);
@@ -25,10 +54,12 @@ protected:
       case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(event);
         if (!key->isAutoRepeat()) {
-          const bool pressed = event->type() == QEvent::KeyPress;
           // A modifier's own event reports the modifier state before it.
           if (key->key() != Qt::Key_Shift && key->key() != Qt::Key_Control) followModifiers(key->modifiers());
-          KeyState::setHeld(key->key(), pressed);
+          if (event->type() == QEvent::KeyPress)
+            press(key->nativeScanCode(), key->key());
+          else
+            release(key->nativeScanCode(), key->key());
         }
         break;
       }
@@ -59,15 +90,25 @@ void install() {
   QCoreApplication::instance()->installEventFilter(theFilter);
 }
 
-bool isHeld(int key) { return heldKeys.contains(key); }
-
-void setHeld(int key, bool held) {
-  if (held)
-    heldKeys.insert(key);
-  else
-    heldKeys.remove(key);
+bool isHeld(int key) {
+  if (heldWithoutCode.contains(key)) return true;
+  for (const int held : std::as_const(pressedByCode))
+    if (held == key) return true;
+  return false;
 }
 
-void releaseAll() { heldKeys.clear(); }
+void setHeld(int key, bool held) {
+  if (held) {
+    if (!isHeld(key)) heldWithoutCode.insert(key);
+    return;
+  }
+  heldWithoutCode.remove(key);
+  pressedByCode.removeIf([key](QHash<quint32, int>::iterator entry) { return entry.value() == key; });
+}
+
+void releaseAll() {
+  pressedByCode.clear();
+  heldWithoutCode.clear();
+}
 
 }  // namespace KeyState

@@ -49,12 +49,4 @@ bool ApplyHeldKeys(Element3D& model, bool largeSteps) {
   return changed;
 }
 
-void Released(int key) {
-  for (const HeldKey& held : kHeldKeys)
-    if (held.alsoKey && (key == held.key || key == held.alsoKey)) {
-      KeyState::setHeld(held.key, false);
-      KeyState::setHeld(held.alsoKey, false);
-    }
-}
-
 }  // namespace ViewerKeys

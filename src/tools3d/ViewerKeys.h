@@ -20,9 +20,4 @@ namespace ViewerKeys {
 // One tick over the keys KeyState holds; true when the model changed.
 bool ApplyHeldKeys(Element3D& model, bool largeSteps);
 
-// A key released in the viewer. "," and "<" are one physical key, as are
-// "." and ">": a press of one and a release of the other (Shift changed in
-// between) lets go of both.
-void Released(int key);
-
 }  // namespace ViewerKeys

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
 
@@ -201,11 +200,6 @@ void tdViewer::closeEvent(QCloseEvent* event) {
   Event_Close();
   event->accept();
   if (theViewer == this) theViewer = nullptr;
-}
-
-void tdViewer::keyReleaseEvent(QKeyEvent* event) {
-  ViewerKeys::Released(event->key());
-  QMainWindow::keyReleaseEvent(event);
 }
 
 bool tdViewer::keysReachViewer() const { return activeHook ? activeHook() : isActiveWindow(); }

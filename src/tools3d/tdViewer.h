@@ -81,7 +81,6 @@ public:
 protected:
   tdViewer();
   void closeEvent(class QCloseEvent* event) override;
-  void keyReleaseEvent(class QKeyEvent* event) override;
 
 private:
   void redraw();

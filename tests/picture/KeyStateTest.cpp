@@ -5,8 +5,18 @@
 #include <gtest/gtest.h>
 
 #include "platform/KeyState.h"
+#include "support/TestSupport.h"
 
 namespace {
+
+using namespace TestSupport;
+
+void press(QWidget* window, int key, quint32 scanCode, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  sendKey(window, QEvent::KeyPress, key, scanCode, modifiers);
+}
+void release(QWidget* window, int key, quint32 scanCode, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  sendKey(window, QEvent::KeyRelease, key, scanCode, modifiers);
+}
 
 TEST(KeyStateTest, FollowsPressesAndReleasesOfAnyWindow) {
   KeyState::install();
@@ -45,6 +55,76 @@ TEST(KeyStateTest, ModifiersOfMouseEventsCorrectShiftAndControl) {
   EXPECT_TRUE(KeyState::shift());
   QTest::keyRelease(&window, Qt::Key_Shift, Qt::ShiftModifier);
   EXPECT_FALSE(KeyState::shift());
+}
+
+// Shift changes what a key reports between its press and its release; the
+// release still ends the press of the same physical key.
+TEST(KeyStateTest, AReleaseEndsThePressOfTheSamePhysicalKey) {
+  KeyState::install();
+  KeyState::releaseAll();
+  QWidget window;
+
+  // "<" pressed with Shift, Shift let go first, then the key: "," released.
+  press(&window, Qt::Key_Shift, kScanLeftShift);
+  press(&window, Qt::Key_Less, kScanComma, Qt::ShiftModifier);
+  EXPECT_TRUE(KeyState::isHeld(Qt::Key_Less));
+  release(&window, Qt::Key_Shift, kScanLeftShift, Qt::ShiftModifier);
+  EXPECT_FALSE(KeyState::shift());
+  EXPECT_TRUE(KeyState::isHeld(Qt::Key_Less)) << "the key itself is still down";
+  release(&window, Qt::Key_Comma, kScanComma);
+  EXPECT_FALSE(KeyState::isHeld(Qt::Key_Less));
+  EXPECT_FALSE(KeyState::isHeld(Qt::Key_Comma));
+
+  // "," pressed, then Shift, then the key released as "<".
+  press(&window, Qt::Key_Comma, kScanComma);
+  press(&window, Qt::Key_Shift, kScanLeftShift);
+  release(&window, Qt::Key_Less, kScanComma, Qt::ShiftModifier);
+  EXPECT_FALSE(KeyState::isHeld(Qt::Key_Comma));
+  EXPECT_FALSE(KeyState::isHeld(Qt::Key_Less));
+  EXPECT_TRUE(KeyState::shift());
+  release(&window, Qt::Key_Shift, kScanLeftShift, Qt::ShiftModifier);
+
+  // A held key stays held through other keys' presses and releases.
+  press(&window, Qt::Key_Less, kScanComma, Qt::ShiftModifier);
+  press(&window, Qt::Key_A, kScanA, Qt::ShiftModifier);
+  release(&window, Qt::Key_A, kScanA, Qt::ShiftModifier);
+  EXPECT_TRUE(KeyState::isHeld(Qt::Key_Less));
+  release(&window, Qt::Key_Comma, kScanComma);
+  EXPECT_FALSE(KeyState::isHeld(Qt::Key_Less));
+
+  // Both Shift keys down: letting go of one leaves Shift held, also when the
+  // release goes from a control up to its window.
+  QWidget control(&window);
+  press(&control, Qt::Key_Shift, kScanLeftShift);
+  press(&control, Qt::Key_Shift, kScanRightShift, Qt::ShiftModifier);
+  release(&control, Qt::Key_Shift, kScanLeftShift, Qt::ShiftModifier);
+  EXPECT_TRUE(KeyState::shift());
+  release(&control, Qt::Key_Shift, kScanRightShift, Qt::ShiftModifier);
+  EXPECT_FALSE(KeyState::shift());
+}
+
+// Where the pairing has nothing to go by, the key a release names goes.
+TEST(KeyStateTest, AReleaseWithoutAPairEndsTheKeyItNames) {
+  KeyState::install();
+  KeyState::releaseAll();
+  QWidget window;
+  // Pressed with a scan code, released without one (a synthetic release).
+  press(&window, Qt::Key_L, kScanL);
+  release(&window, Qt::Key_L, 0);
+  EXPECT_FALSE(KeyState::isHeld(Qt::Key_L));
+  // Pressed while another application had the focus: only the release is
+  // seen, after the modifiers of an event had already marked Shift.
+  press(&window, Qt::Key_A, kScanA, Qt::ShiftModifier);
+  release(&window, Qt::Key_A, kScanA, Qt::ShiftModifier);
+  EXPECT_TRUE(KeyState::shift());
+  release(&window, Qt::Key_Shift, kScanLeftShift, Qt::ShiftModifier);
+  EXPECT_FALSE(KeyState::shift());
+  // A press of a key whose release never arrived ends what it began.
+  press(&window, Qt::Key_Less, kScanComma, Qt::ShiftModifier);
+  press(&window, Qt::Key_Comma, kScanComma);
+  EXPECT_FALSE(KeyState::isHeld(Qt::Key_Less));
+  release(&window, Qt::Key_Comma, kScanComma);
+  EXPECT_FALSE(KeyState::isHeld(Qt::Key_Comma));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QKeyEvent>
 #include <QThread>
 
 namespace TestSupport {
@@ -28,6 +29,11 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     QThread::msleep(1);
   }
   return true;
+}
+
+void sendKey(QObject* target, QEvent::Type type, int key, quint32 scanCode, Qt::KeyboardModifiers modifiers) {
+  QKeyEvent event(type, key, modifiers, scanCode, 0, 0);
+  QCoreApplication::sendEvent(target, &event);
 }
 
 }  // namespace TestSupport

@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers shared by the tests.
+#include <QEvent>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
@@ -27,4 +28,12 @@ QString sourceDir();
 Picture makePicture(int width, int height, const std::function<QRgb(int, int)>& colourAt);
 // Processes events until done() is true or the timeout passes; returns done().
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+// A key press or release as the platform delivers it, with the physical
+// key's native scan code (the X key code), sent through the application so
+// that its event filters see it.
+void sendKey(QObject* target, QEvent::Type type, int key, quint32 scanCode,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// X key codes of a PC keyboard's keys that tests press.
+inline constexpr quint32 kScanLeftShift = 50, kScanRightShift = 62, kScanComma = 59, kScanPeriod = 60,
+                         kScanA = 38, kScanL = 46;
 }  // namespace TestSupport

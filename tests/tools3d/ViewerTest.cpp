@@ -151,30 +151,59 @@ TEST_F(ViewerTest, HeldKeysMoveAndTurnTheModelOnlyWhileTheViewerIsActive) {
 TEST_F(ViewerTest, ReleasingASizeKeyUnderEitherSignStopsIt) {
   tdViewer* viewer = open();
   const struct {
+    quint32 scanCode;
     Qt::Key pressed;
     Qt::KeyboardModifiers pressedWith;
     Qt::Key released;
     Qt::KeyboardModifiers releasedWith;
   } cases[] = {
-      {Qt::Key_Comma, Qt::NoModifier, Qt::Key_Less, Qt::ShiftModifier},
-      {Qt::Key_Less, Qt::ShiftModifier, Qt::Key_Comma, Qt::NoModifier},
-      {Qt::Key_Period, Qt::NoModifier, Qt::Key_Greater, Qt::ShiftModifier},
-      {Qt::Key_Greater, Qt::ShiftModifier, Qt::Key_Period, Qt::NoModifier},
+      {TestSupport::kScanComma, Qt::Key_Comma, Qt::NoModifier, Qt::Key_Less, Qt::ShiftModifier},
+      {TestSupport::kScanComma, Qt::Key_Less, Qt::ShiftModifier, Qt::Key_Comma, Qt::NoModifier},
+      {TestSupport::kScanPeriod, Qt::Key_Period, Qt::NoModifier, Qt::Key_Greater, Qt::ShiftModifier},
+      {TestSupport::kScanPeriod, Qt::Key_Greater, Qt::ShiftModifier, Qt::Key_Period, Qt::NoModifier},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(QKeySequence(c.pressed).toString().toStdString() + " released as " +
                  QKeySequence(c.released).toString().toStdString());
-    QTest::keyPress(viewer, c.pressed, c.pressedWith);
+    TestSupport::sendKey(viewer, QEvent::KeyPress, c.pressed, c.scanCode, c.pressedWith);
     const float before = viewer->ob->signedScale();
+    viewer->Timer1_Action();
     viewer->Timer1_Action();
     const float held = viewer->ob->signedScale();
     EXPECT_NE(held, before) << "the pressed key sizes the model";
-    QTest::keyRelease(viewer, c.released, c.releasedWith);
+    TestSupport::sendKey(viewer, QEvent::KeyRelease, c.released, c.scanCode, c.releasedWith);
     for (int tick = 0; tick < 3; ++tick) viewer->Timer1_Action();
     EXPECT_EQ(viewer->ob->signedScale(), held) << "the size goes on changing after the release";
-    EXPECT_FALSE(KeyState::isHeld(c.pressed));
-    EXPECT_FALSE(KeyState::isHeld(c.released));
   }
+}
+
+// "<" typed in another window, Shift let go before the comma key: the key
+// is not held when the viewer opens later, and a model keeps its size.
+TEST_F(ViewerTest, AKeyTypedInAnotherWindowIsNotHeldInTheViewer) {
+  QWidget other;
+  TestSupport::sendKey(&other, QEvent::KeyPress, Qt::Key_Shift, TestSupport::kScanLeftShift);
+  TestSupport::sendKey(&other, QEvent::KeyPress, Qt::Key_Less, TestSupport::kScanComma, Qt::ShiftModifier);
+  TestSupport::sendKey(&other, QEvent::KeyRelease, Qt::Key_Shift, TestSupport::kScanLeftShift, Qt::ShiftModifier);
+  TestSupport::sendKey(&other, QEvent::KeyRelease, Qt::Key_Comma, TestSupport::kScanComma);
+
+  tdViewer* viewer = open();
+  const QString square = folder.filePath("square.3dmf");
+  ASSERT_TRUE(writeFile(square,
+                        "3DMetafile ( 1 6 Normal NULL )\r"
+                        "TriMesh ( 2 0 0 0 4 0  0 1 2  0 2 3  -150 -150 0  150 -150 0  150 150 0  -150 150 0 )\r"));
+  ASSERT_TRUE(viewer->LoadModel(square)) << messages.join("; ").toStdString();
+  for (int tick = 0; tick < 10; ++tick) viewer->Timer1_Action();
+  EXPECT_EQ(viewer->ob->signedScale(), 1.0f);
+  const Bounds3D bounds = viewer->ob->ComputeBounds(0);
+  EXPECT_NEAR(bounds.Max.X - bounds.Min.X, 300, 0.01);
+
+  // The same key held in the viewer sizes the model until its release.
+  TestSupport::sendKey(viewer, QEvent::KeyPress, Qt::Key_Less, TestSupport::kScanComma, Qt::ShiftModifier);
+  for (int tick = 0; tick < 3; ++tick) viewer->Timer1_Action();
+  EXPECT_NEAR(viewer->ob->signedScale(), 0.7, 1e-5);
+  TestSupport::sendKey(viewer, QEvent::KeyRelease, Qt::Key_Comma, TestSupport::kScanComma);
+  viewer->Timer1_Action();
+  EXPECT_NEAR(viewer->ob->signedScale(), 0.7, 1e-5);
 }
 
 TEST_F(ViewerTest, SwayAndLogoBoxFollowTheirTimersAndAutoRotate) {
