@@ -86,7 +86,7 @@ bool SwapperFrame::Initialize(const QString& path) {
   Object3DRef model;
   if (SwapModel::ReadWholeFile(path, &text, &why)) model = SwapModel::BuildModel(text, &why);
   if (!model) {
-    Module1::ShowMessageBox("Unable to open " + name + (why.isEmpty() ? QString() : " (" + why + ")"), 2);
+    Module1::ShowMessageBox(SwapModel::OpenFailureMessage(name, why), 2);
     return false;
   }
   show3DMF(text, model);

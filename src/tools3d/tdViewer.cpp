@@ -295,12 +295,17 @@ bool tdViewer::LoadModel(const QString& path) {
   const QString name = QFileInfo(path).fileName();
   QByteArray text;
   QString modelError;
+  // A file that cannot be read, or that begins as a 3DMF file, fails for
+  // the reason the reader gives; any other file was perhaps meant as a
+  // picture.
+  bool modelReason = true;
   if (SwapModel::ReadWholeFile(path, &text, &modelError)) {
     if (Object3DRef model = SwapModel::BuildModel(text, &modelError)) {
       showModel(model);
       modelFolder = QFileInfo(path).absolutePath();
       return true;
     }
+    modelReason = SwapModel::HasMetafileHeader(text);
   }
   QString pictureError;
   const Picture picture = PictureFiles::open(path, &pictureError);
@@ -311,7 +316,9 @@ bool tdViewer::LoadModel(const QString& path) {
     modelFolder = QFileInfo(path).absolutePath();
     return true;
   }
-  Module1::ShowMessageBox("Unable to open " + name + ": it is neither a 3DMF model nor a picture.", 2);
+  Module1::ShowMessageBox(modelReason ? SwapModel::OpenFailureMessage(name, modelError)
+                                      : "Unable to open " + name + ": it is neither a 3DMF model nor a picture.",
+                          2);
   return false;
 }
 

@@ -55,7 +55,8 @@ public:
   void Event_EnableMenuItems();
   void _FileLoad3DMF_Action();
   // Opens a 3DMF or picture file as the model; false (with a message, the
-  // scene unchanged) when it is neither.
+  // scene unchanged) when it is neither. The message of a file that begins
+  // as a 3DMF file gives the reader's reason, as the swappers do.
   bool LoadModel(const QString& path);
   void _mnuCreateNew_Action();
   void _mnuSavePict_Action();

@@ -16,6 +16,7 @@
 #include "platform/KeyState.h"
 #include "platform/PictureFiles.h"
 #include "shapes3d/frm3DShape.h"
+#include "tools3d/SwapModel.h"
 #include "tools3d/ViewerKeys.h"
 #include "tools3d/tdViewer.h"
 
@@ -299,16 +300,43 @@ TEST_F(ViewerTest, OpenReplacesTheModelAndAFailedOpenKeepsIt) {
   EXPECT_NEAR(flat.Max.Y - flat.Min.Y, 30, 0.01);
   EXPECT_FLOAT_EQ(viewer->ob->Position.X, 7.0f);
 
+  // A file that begins as a 3DMF file gives the reader's reason, in the
+  // swappers' form; a file that is neither model nor picture says so.
+  const QString placeholder = folder.filePath("template.3dmf");
+  const QString notes = folder.filePath("notes.txt");
+  ASSERT_TRUE(QFile::copy(TestSupport::sourceDir() + "/resources/templates/cube.3dmf", placeholder));
+  ASSERT_TRUE(writeFile(notes, "Shopping: bread, milk\n"));
+  const auto readerReason = [](const QString& file) {
+    QString why;
+    EXPECT_FALSE(SwapModel::BuildModel(readFile(file), &why));
+    EXPECT_FALSE(why.isEmpty());
+    return why;
+  };
+  const struct {
+    QString file;
+    QString message;
+  } failures[] = {
+      {broken, "Unable to open broken.3dmf (" + readerReason(broken) + ")"},
+      {placeholder, "Unable to open template.3dmf (" + readerReason(placeholder) + ")"},
+      {notes, "Unable to open notes.txt: it is neither a 3DMF model nor a picture."},
+  };
   const Object3DRef shown = viewer->ob;
-  for (const QString& bad : {broken, folder.filePath("missing.pic")}) {
+  for (const auto& failure : failures) {
     messages.clear();
-    path = bad;
+    path = failure.file;
     viewer->menu->item("FileLoad3DMF")->trigger();
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith("Unable to open " + QFileInfo(bad).fileName())) << messages[0].toStdString();
+    EXPECT_EQ(messages[0].toStdString(), failure.message.toStdString());
     EXPECT_EQ(icons.last(), 2);
     EXPECT_EQ(viewer->ob, shown);
   }
+  // A file that cannot be read says why.
+  messages.clear();
+  path = folder.filePath("missing.pic");
+  viewer->menu->item("FileLoad3DMF")->trigger();
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].startsWith("Unable to open missing.pic (")) << messages[0].toStdString();
+  EXPECT_EQ(viewer->ob, shown);
 }
 
 TEST_F(ViewerTest, SaveTheViewAsPict) {
