@@ -486,62 +486,82 @@ TEST(Clipping, ATexturedLitFaceCutByAPlaneDrawsAsItsPartsDrawnWhole) {
   constexpr int kWidth = 200, kHeight = 150;
   constexpr double kHither = 1, kBand = ClipSpace::kGuardBand;
   const View frame(kWidth, kHeight, kHither);
-  const long double focal = frame.focal();
-  // The lines along which the parts are cut by hand, as functions positive
-  // on the kept side: the near plane (linear in camera space, and so the
-  // light along a cut edge), and lines half way to the band's sides (linear
-  // on the screen).
-  using Line = std::function<long double(const ExactPoint&)>;
-  const Line nearPlane = [&](const ExactPoint& p) { return p.z - kHither; };
-  const Line halfRight = [&](const ExactPoint& p) { return kBand / 2 * p.z - focal * p.x; };
-  const Line halfUp = [&](const ExactPoint& p) { return kBand / 2 * p.z - focal * p.y; };
-  // A point of a part: corner `from` of the face when from == to, else
-  // where edge from -> to crosses the line.
-  struct Point {
-    int from, to;
+  const long double focal = frame.focal(), centreX = kWidth / 2.0L, centreY = kHeight / 2.0L;
+  // Where edge a -> b crosses the near plane (the light linear along it in
+  // camera space), or a line half way to the band's right or top side
+  // (linear on the screen), and the point of a face seen at a screen
+  // position (1/z, u/z, v/z and the light linear on the screen across it).
+  auto nearCut = [&](const ExactPoint& a, const ExactPoint& b) {
+    return crossing(a, b, a.z - kHither, b.z - kHither, false);
+  };
+  auto halfRight = [&](const ExactPoint& a, const ExactPoint& b) {
+    return crossing(a, b, kBand / 2 * a.z - focal * a.x, kBand / 2 * b.z - focal * b.x, true);
+  };
+  auto halfUp = [&](const ExactPoint& a, const ExactPoint& b) {
+    return crossing(a, b, kBand / 2 * a.z - focal * a.y, kBand / 2 * b.z - focal * b.y, true);
+  };
+  auto seen = [&](const LitFace& face, long double x, long double y) {
+    long double sx[3], sy[3];
+    for (int k = 0; k < 3; ++k) sx[k] = centreX + focal * face[k].x / face[k].z, sy[k] = centreY - focal * face[k].y / face[k].z;
+    auto area = [&](long double ax, long double ay, long double bx, long double by, long double cx, long double cy) {
+      return (bx - ax) * (cy - ay) - (cx - ax) * (by - ay);
+    };
+    const long double whole = area(sx[0], sy[0], sx[1], sy[1], sx[2], sy[2]);
+    const long double onScreen[3] = {area(x, y, sx[1], sy[1], sx[2], sy[2]) / whole,
+                                     area(sx[0], sy[0], x, y, sx[2], sy[2]) / whole,
+                                     area(sx[0], sy[0], sx[1], sy[1], x, y) / whole};
+    long double sum = 0;
+    for (int k = 0; k < 3; ++k) sum += onScreen[k] / face[k].z;
+    ExactPoint p = {0, 0, 0, 0, 0, 0};
+    for (int k = 0; k < 3; ++k) {
+      const long double inSpace = onScreen[k] / face[k].z / sum;
+      p.x += inSpace * face[k].x, p.y += inSpace * face[k].y, p.z += inSpace * face[k].z;
+      p.u += inSpace * face[k].u, p.v += inSpace * face[k].v, p.light += onScreen[k] * face[k].light;
+    }
+    return p;
   };
   struct Case {
     const char* what;
     LitFace face;
-    const Line* line;
-    std::vector<std::array<Point, 3>> parts;
+    std::function<std::vector<LitFace>(const LitFace&)> parts;
   };
-  // Corners on the near plane's side in halves and quarters, so that where
-  // an edge crosses it is a float too: the parts' corners are the very
-  // points the clipper finds.
+  // The near plane's faces have corners in halves and quarters, so that
+  // where an edge crosses it is a float too: the parts' corners are the
+  // very points the clipper finds.
   const Case cases[] = {
       {"near plane, one corner beyond it",
        {ExactPoint{0.5, 0.75, 3, 0.5f, 1, 1}, {40, -30, -1, 1, 0, 0.25f}, {-50, -20, -5, 0, 0, 0.75f}},
-       &nearPlane,
-       {{Point{0, 0}, {0, 1}, {0, 2}}}},
+       [&](const LitFace& f) { return std::vector<LitFace>{{f[0], nearCut(f[0], f[1]), nearCut(f[0], f[2])}}; }},
       {"near plane, a corner on it",
        {ExactPoint{-0.4375, 0.34375, 1, 0, 1, 1}, {1.75, -0.25, 4, 1, 0.75f, 0.25f}, {-3, -2.5, -2, 0.5f, 0, 0.5f}},
-       &nearPlane,
-       {{Point{0, 0}, {1, 1}, {1, 2}}}},
+       [&](const LitFace& f) { return std::vector<LitFace>{{f[0], f[1], nearCut(f[1], f[2])}}; }},
       {"right side of the band",
        {onScreen(frame, 20, 10, 1, 0, 1, 1), onScreen(frame, 100 + 3 * kBand, 60, 4, 1, 0.5f, 0.1f),
         onScreen(frame, 40, 140, 2, 0.25f, 0, 0.5f)},
-       &halfRight,
-       {{Point{0, 0}, {0, 1}, {2, 1}}, {Point{0, 0}, {2, 1}, {2, 2}}}},
+       [&](const LitFace& f) {
+         const ExactPoint a = halfRight(f[0], f[1]), b = halfRight(f[2], f[1]);
+         return std::vector<LitFace>{{f[0], a, b}, {f[0], b, f[2]}};
+       }},
       {"top side of the band",
        {onScreen(frame, 10, 140, 2, 0, 0, 0.3f), onScreen(frame, 190, 130, 1, 1, 0.25f, 1),
         onScreen(frame, 120, 75 - 5 * kBand, 8, 0.5f, 1, 0.1f)},
-       &halfUp,
-       {{Point{0, 0}, {1, 1}, {1, 2}}, {Point{0, 0}, {1, 2}, {0, 2}}}},
+       [&](const LitFace& f) {
+         const ExactPoint a = halfUp(f[1], f[2]), b = halfUp(f[0], f[2]);
+         return std::vector<LitFace>{{f[0], f[1], a}, {f[0], a, b}};
+       }},
+      {"every side of the band, the frame inside",
+       {onScreen(frame, 100 - 3 * kBand, 75 + 3 * kBand, 1, 0, 0, 0.2f),
+        onScreen(frame, 100 + 3 * kBand, 75 + 2 * kBand, 4, 1, 0.25f, 1),
+        onScreen(frame, 100 + kBand / 2, 75 - 4 * kBand, 2, 0.5f, 1, 0.5f)},
+       [&](const LitFace& f) {
+         const long double reach = kBand / 4;
+         return std::vector<LitFace>{{seen(f, centreX - reach, centreY + reach), seen(f, centreX + reach, centreY + reach),
+                                      seen(f, centreX, centreY - reach)}};
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Line& line = *c.line;
-    const bool screenLight = c.line != &nearPlane;
-    std::vector<LitFace> parts;
-    for (const auto& part : c.parts) {
-      LitFace exact;
-      for (int k = 0; k < 3; ++k) {
-        const ExactPoint &a = c.face[part[k].from], &b = c.face[part[k].to];
-        exact[k] = part[k].from == part[k].to ? a : crossing(a, b, line(a), line(b), screenLight);
-      }
-      parts.push_back(exact);
-    }
+    const std::vector<LitFace> parts = c.parts(c.face);
     View cut(kWidth, kHeight, kHither), whole(kWidth, kHeight, kHither);
     addLit(cut, {c.face}, texture);
     addLit(whole, parts, texture);
