@@ -372,13 +372,16 @@ TEST(Clipping, EveryValueAtACutIsTheFacesOwnWhereThePlaneCrossesIt) {
       {"bottom side of the band",
        {at(140, 100, 4, 0.5f, 0, 0.2f), at(200, 120 + 5 * band, 1, 0, 1, 1), at(170, 90, 1, 1, 0.5f, 0.6f)}},
       {"top side of the band",
-       {at(140, 100, 1, 0.9f, 0.1f, 0.3f), at(200, 120 - 2.5 * band, 8, 0.2f, 0.6f, 0.9f), at(120, 160, 2, 0, 0.4f, 0)}},
+       {at(140, 100, 1, 0.9f, 0.1f, 0.3f), at(200, 120 - 2.5 * band, 8, 0.2f, 0.6f, 0.9f),
+        at(120, 160, 2, 0, 0.4f, 0)}},
       {"a corner on a side of the band",
        {at(160 + band, 100, 1, 0, 0.5f, 1), at(160 + 2 * band, 140, 2, 1, 0, 0.3f), at(150, 130, 4, 0.4f, 1, 0.1f)}},
       {"a corner on the top side, the others beyond it",
-       {at(150, 120 - band, 2, 0.3f, 0.3f, 0.5f), at(100, 120 - 3 * band, 1, 0, 1, 1), at(200, 120 - 1.5 * band, 4, 1, 0, 0)}},
+       {at(150, 120 - band, 2, 0.3f, 0.3f, 0.5f), at(100, 120 - 3 * band, 1, 0, 1, 1),
+        at(200, 120 - 1.5 * band, 4, 1, 0, 0)}},
       {"near plane and band",
-       {at(160 + 4 * band, 110, 4, 1, 0.2f, 0.8f), at(120, 130, 1, 0, 0.9f, 0.1f), camera(-300, 2, -1, 0.5f, 0.5f, 0.5f)}},
+       {at(160 + 4 * band, 110, 4, 1, 0.2f, 0.8f), at(120, 130, 1, 0, 0.9f, 0.1f),
+        camera(-300, 2, -1, 0.5f, 0.5f, 0.5f)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -390,7 +393,8 @@ TEST(Clipping, EveryValueAtACutIsTheFacesOwnWhereThePlaneCrossesIt) {
     for (int k = 0; k < 3; ++k) {
       const unsigned code = space.nearCode(c.face[k]);
       const double nan = std::numeric_limits<double>::quiet_NaN();
-      screen[k] = code ? ScreenVertex{nan, nan, float(nan), float(nan), float(nan), float(nan)} : space.project(c.face[k]);
+      screen[k] = code ? ScreenVertex{nan, nan, float(nan), float(nan), float(nan), float(nan)}
+                       : space.project(c.face[k]);
       planes |= code ? code : space.bandCode(screen[k]);
     }
     ASSERT_NE(planes, 0u);
@@ -502,7 +506,10 @@ TEST(Clipping, ATexturedLitFaceCutByAPlaneDrawsAsItsPartsDrawnWhole) {
   };
   auto seen = [&](const LitFace& face, long double x, long double y) {
     long double sx[3], sy[3];
-    for (int k = 0; k < 3; ++k) sx[k] = centreX + focal * face[k].x / face[k].z, sy[k] = centreY - focal * face[k].y / face[k].z;
+    for (int k = 0; k < 3; ++k) {
+      sx[k] = centreX + focal * face[k].x / face[k].z;
+      sy[k] = centreY - focal * face[k].y / face[k].z;
+    }
     auto area = [&](long double ax, long double ay, long double bx, long double by, long double cx, long double cy) {
       return (bx - ax) * (cy - ay) - (cx - ax) * (by - ay);
     };
@@ -530,7 +537,7 @@ TEST(Clipping, ATexturedLitFaceCutByAPlaneDrawsAsItsPartsDrawnWhole) {
   // very points the clipper finds.
   const Case cases[] = {
       {"near plane, one corner beyond it",
-       {ExactPoint{0.5, 0.75, 3, 0.5f, 1, 1}, {40, -30, -1, 1, 0, 0.25f}, {-50, -20, -5, 0, 0, 0.75f}},
+       {ExactPoint{0.5, 0.75, 3, 0.5f, 1, 0.25f}, {0, -1.5, -1, 1, 0, 1}, {-3.5, -2.25, -5, 0, 0, 0.5f}},
        [&](const LitFace& f) { return std::vector<LitFace>{{f[0], nearCut(f[0], f[1]), nearCut(f[0], f[2])}}; }},
       {"near plane, a corner on it",
        {ExactPoint{-0.4375, 0.34375, 1, 0, 1, 1}, {1.75, -0.25, 4, 1, 0.75f, 0.25f}, {-3, -2.5, -2, 0.5f, 0, 0.5f}},
@@ -555,8 +562,8 @@ TEST(Clipping, ATexturedLitFaceCutByAPlaneDrawsAsItsPartsDrawnWhole) {
         onScreen(frame, 100 + kBand / 2, 75 - 4 * kBand, 2, 0.5f, 1, 0.5f)},
        [&](const LitFace& f) {
          const long double reach = kBand / 4;
-         return std::vector<LitFace>{{seen(f, centreX - reach, centreY + reach), seen(f, centreX + reach, centreY + reach),
-                                      seen(f, centreX, centreY - reach)}};
+         return std::vector<LitFace>{{seen(f, centreX - reach, centreY + reach),
+                                      seen(f, centreX + reach, centreY + reach), seen(f, centreX, centreY - reach)}};
        }},
   };
   for (const Case& c : cases) {
