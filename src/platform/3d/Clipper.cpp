@@ -21,12 +21,12 @@ inline float along(float from, float to, double fraction) { return float(from + 
 
 // Where the edge between camera-space corners `in` (beyond the near plane)
 // and `out` crosses it.
-CameraVertex nearCut(const CameraVertex& in, const CameraVertex& out, double hither) {
-  const Cut cut(in.z - hither, out.z - hither);
+CameraVertex nearCut(const ClipSpace& space, const CameraVertex& in, const CameraVertex& out) {
+  const Cut cut(space.nearDistance(in), space.nearDistance(out));
   const CameraVertex& from = cut.fromInside ? in : out;
   const CameraVertex& to = cut.fromInside ? out : in;
   const double t = cut.fraction;
-  return {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t, hither, along(from.u, to.u, t),
+  return {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t, space.hither, along(from.u, to.u, t),
           along(from.v, to.v, t), along(from.light, to.light, t)};
 }
 
@@ -63,10 +63,10 @@ int ClipSpace::clip(const CameraVertex face[3], const ScreenVertex screen[3], un
   if (planes & kNear) {
     for (int k = 0; k < 3; ++k) {
       const int next = (k + 1) % 3;
-      const bool currentIn = face[k].z >= hither, nextIn = face[next].z >= hither;
+      const bool currentIn = !nearCode(face[k]), nextIn = !nearCode(face[next]);
       if (currentIn) polygon[count++] = screen[k];
-      if (currentIn && !nextIn) polygon[count++] = project(nearCut(face[k], face[next], hither));
-      if (!currentIn && nextIn) polygon[count++] = project(nearCut(face[next], face[k], hither));
+      if (currentIn && !nextIn) polygon[count++] = project(nearCut(*this, face[k], face[next]));
+      if (!currentIn && nextIn) polygon[count++] = project(nearCut(*this, face[next], face[k]));
     }
   } else {
     std::copy(screen, screen + 3, polygon);
@@ -81,14 +81,14 @@ int ClipSpace::clip(const CameraVertex face[3], const ScreenVertex screen[3], un
     bool anyOut = false;
     for (int k = 0; k < count; ++k) {
       distances[k] = bandDistance(side, polygon[k]);
-      anyOut |= !(distances[k] >= 0);
+      anyOut |= !inside(distances[k]);
     }
     if (!anyOut) continue;
     ScreenVertex* to = buffers[buffer ^ 1];
     int kept = 0;
     for (int k = 0; k < count && kept + 2 <= kMaxCorners; ++k) {
       const int next = (k + 1) % count;
-      const bool currentIn = distances[k] >= 0, nextIn = distances[next] >= 0;
+      const bool currentIn = inside(distances[k]), nextIn = inside(distances[next]);
       if (currentIn) to[kept++] = polygon[k];
       if (currentIn && !nextIn) to[kept++] = bandCut(polygon[k], polygon[next], distances[k], distances[next], vertical, limit);
       if (!currentIn && nextIn) to[kept++] = bandCut(polygon[next], polygon[k], distances[next], distances[k], vertical, limit);

@@ -57,12 +57,19 @@ struct ClipSpace {
   // One bit for each plane the point lies outside (NaN lies outside every
   // one it is tested against). Behind the near plane only that bit is set:
   // the band's sides are tested on the screen.
-  unsigned nearCode(const CameraVertex& v) const { return v.z >= hither ? 0 : kNear; }
+  unsigned nearCode(const CameraVertex& v) const { return inside(nearDistance(v)) ? 0 : kNear; }
   unsigned bandCode(const ScreenVertex& s) const {
     unsigned code = 0;
-    for (int side = 0; side < 4; ++side) code |= unsigned(!(bandDistance(side, s) >= 0)) << (side + 1);
+    for (int side = 0; side < 4; ++side) code |= unsigned(!inside(bandDistance(side, s))) << (side + 1);
     return code;
   }
+  // Whether a point at this signed distance from a plane lies inside it:
+  // the one test of the outcodes and the cuts, for every plane, so that a
+  // corner the outcodes take as inside is never cut (and its projection,
+  // which exists only there, is the one used).
+  static bool inside(double distance) { return distance >= 0; }
+  // How far beyond the near plane a corner lies.
+  double nearDistance(const CameraVertex& v) const { return v.z - hither; }
   // Side 0 to 3 of the band (right, left, bottom, top): the line
   // x = bandLimit for the first two, y = bandLimit for the others.
   double bandLimit(int side) const {
@@ -73,9 +80,7 @@ struct ClipSpace {
       default: return centreY - kGuardBand;
     }
   }
-  // How far inside a side of the band a position lies: the one test of
-  // both the outcodes and the cuts, so that a corner they take as inside
-  // is never cut.
+  // How far inside a side of the band a position lies.
   double bandDistance(int side, const ScreenVertex& s) const {
     switch (side) {
       case 0: return bandLimit(0) - s.x;

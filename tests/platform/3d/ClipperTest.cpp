@@ -1,18 +1,23 @@
 // Faces cut by the near plane and the guard band, and faces whose corners lie
 // at very different depths or far outside the frame, against the exact
 // answer: a ray through each pixel centre meets the face at or beyond the
-// near plane, reckoned in long double on the corners as given.
+// near plane, reckoned in long double on the corners as given. And what the
+// clipper gives at each cut, against the same cut reckoned in long double
+// in camera space.
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <sstream>
 #include <vector>
 
+#include "platform/3d/Clipper.h"
 #include "platform/3d/Ozi3DSpace.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -254,5 +259,334 @@ TEST(Clipping, AFaceWithACornerThatIsNoNumberDrawsNothing) {
         for (int x = 0; x < 120; ++x) drawn += (picture.row(y)[x] & 0xffffff) != kSky;
       EXPECT_EQ(drawn, 0) << broken.X << " " << broken.Y << " " << broken.Z << ", hither " << hither;
     }
+  }
+}
+
+namespace {
+
+// A point of a face in camera space, with what is interpolated across it,
+// in long double.
+struct ExactPoint {
+  long double x, y, z, u, v, light;
+};
+
+// Where the segment a -> b crosses the plane on which the linear function
+// with values ga at a and gb at b is 0: the camera-space point, with u and v
+// along it and the light as the screen sees it, linear between the ends'
+// projections (which a point a fraction s of the way in camera space lies
+// s * zb / z of the way along).
+ExactPoint crossing(const ExactPoint& a, const ExactPoint& b, long double ga, long double gb, bool screenLight) {
+  const long double s = ga / (ga - gb);
+  auto mix = [&](long double p, long double q) { return p + (q - p) * s; };
+  ExactPoint result = {mix(a.x, b.x), mix(a.y, b.y), mix(a.z, b.z), mix(a.u, b.u), mix(a.v, b.v), 0};
+  const long double t = screenLight ? s * b.z / result.z : s;
+  result.light = a.light + (b.light - a.light) * t;
+  return result;
+}
+
+// The corners of the face left inside the near plane and the guard band,
+// worked out edge by edge: each edge of the face is cut to the near plane,
+// the cut points joined by a segment on the plane, and each of these
+// segments cut to the four planes through the eye that the band's sides
+// span. What is left of each segment ends at corners of the clipped face
+// (a face covering a corner of the band would have one more). The light
+// is linear along the face's edges in camera space, and along the new
+// edges on the screen.
+std::vector<ExactPoint> exactClippedCorners(const ClipSpace& space, const CameraVertex face[3]) {
+  ExactPoint corners[3];
+  for (int k = 0; k < 3; ++k)
+    corners[k] = {face[k].x, face[k].y, face[k].z, face[k].u, face[k].v, face[k].light};
+  const long double hither = space.hither;
+  std::vector<std::pair<ExactPoint, ExactPoint>> segments;
+  std::vector<ExactPoint> onPlane;
+  for (int k = 0; k < 3; ++k) {
+    ExactPoint a = corners[k], b = corners[(k + 1) % 3];
+    const long double ga = a.z - hither, gb = b.z - hither;
+    if (ga < 0 && gb < 0) continue;
+    if (ga < 0 || gb < 0) {
+      const ExactPoint cut = crossing(a, b, ga, gb, false);
+      (ga < 0 ? a : b) = cut;
+      onPlane.push_back(cut);
+    }
+    segments.emplace_back(a, b);
+  }
+  if (onPlane.size() == 2) segments.emplace_back(onPlane[0], onPlane[1]);
+
+  const long double band = ClipSpace::kGuardBand, focal = space.focal;
+  // A point lies inside side k of the band where side(k, point) >= 0: the
+  // band's half width seen at the point's depth against its offset from the
+  // axis (screen x <= centreX + band is band z + focal x >= 0).
+  auto side = [&](int k, const ExactPoint& p) {
+    switch (k) {
+      case 0: return band * p.z + focal * p.x;
+      case 1: return band * p.z - focal * p.x;
+      case 2: return band * p.z + focal * p.y;
+      default: return band * p.z - focal * p.y;
+    }
+  };
+  std::vector<ExactPoint> result;
+  for (auto [a, b] : segments) {
+    bool any = true;
+    for (int k = 0; k < 4 && any; ++k) {
+      const long double ga = side(k, a), gb = side(k, b);
+      if (ga < 0 && gb < 0) any = false;
+      else if (ga < 0) a = crossing(a, b, ga, gb, true);
+      else if (gb < 0) b = crossing(a, b, ga, gb, true);
+    }
+    if (any) result.insert(result.end(), {a, b});
+  }
+  return result;
+}
+
+}  // namespace
+
+TEST(Clipping, EveryValueAtACutIsTheFacesOwnWhereThePlaneCrossesIt) {
+  // focal 256 and depths of powers of two: a corner placed on a side of the
+  // band lies on it exactly.
+  const ClipSpace space{256, 160, 120, 0.5};
+  const double band = ClipSpace::kGuardBand;
+  // A corner at a screen position and depth, or (for one behind the near
+  // plane, which projects nowhere useful) in camera space.
+  auto at = [&](double x, double y, double depth, float u, float v, float light) {
+    return CameraVertex{(space.centreX - x) * depth / space.focal, (space.centreY - y) * depth / space.focal, depth,
+                        u, v, light};
+  };
+  auto camera = [](double x, double y, double z, float u, float v, float light) {
+    return CameraVertex{x, y, z, u, v, light};
+  };
+  struct Case {
+    const char* what;
+    CameraVertex face[3];
+  };
+  const Case cases[] = {
+      {"near: one corner beyond, one behind it, one behind the eye",
+       {at(100, 80, 4, 0, 1, 0.1f), camera(3, -1, 0.25, 1, 0.25f, 0.9f), camera(-2, 1, -3, 0.5f, 0, 0.4f)}},
+      {"near: two corners beyond",
+       {at(60, 200, 1, 0.2f, 0.9f, 1), at(250, 40, 8, 0.9f, 0.1f, 0), camera(0.5, 0.2, -1, 0.6f, 0.6f, 0.3f)}},
+      {"near: a corner on the plane",
+       {at(100, 90, 0.5, 0.1f, 0.8f, 0.2f), at(220, 150, 2, 0.7f, 0.3f, 1), camera(-1, -1, 0.125, 1, 0, 0.6f)}},
+      {"right side of the band",
+       {at(140, 100, 1, 0, 0, 0.9f), at(160 + 3 * band, 130, 2, 1, 0.3f, 0.2f), at(150, 180, 4, 0.3f, 1, 0.5f)}},
+      {"left side of the band",
+       {at(140, 100, 2, 0.1f, 0.7f, 0), at(180, 170, 1, 0.8f, 0.2f, 0.7f), at(160 - 1.5 * band, 110, 0.5, 1, 1, 1)}},
+      {"bottom side of the band",
+       {at(140, 100, 4, 0.5f, 0, 0.2f), at(200, 120 + 5 * band, 1, 0, 1, 1), at(170, 90, 1, 1, 0.5f, 0.6f)}},
+      {"top side of the band",
+       {at(140, 100, 1, 0.9f, 0.1f, 0.3f), at(200, 120 - 2.5 * band, 8, 0.2f, 0.6f, 0.9f),
+        at(120, 160, 2, 0, 0.4f, 0)}},
+      {"a corner on a side of the band",
+       {at(160 + band, 100, 1, 0, 0.5f, 1), at(160 + 2 * band, 140, 2, 1, 0, 0.3f), at(150, 130, 4, 0.4f, 1, 0.1f)}},
+      {"a corner on the top side, the others beyond it",
+       {at(150, 120 - band, 2, 0.3f, 0.3f, 0.5f), at(100, 120 - 3 * band, 1, 0, 1, 1),
+        at(200, 120 - 1.5 * band, 4, 1, 0, 0)}},
+      {"near plane and band",
+       {at(160 + 4 * band, 110, 4, 1, 0.2f, 0.8f), at(120, 130, 1, 0, 0.9f, 0.1f),
+        camera(-300, 2, -1, 0.5f, 0.5f, 0.5f)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // As the renderer calls it: corners projected only where they lie beyond
+    // the near plane (NaN elsewhere, which a corner cut away never shows),
+    // the planes those corners lie outside.
+    ScreenVertex screen[3];
+    unsigned planes = 0;
+    for (int k = 0; k < 3; ++k) {
+      const unsigned code = space.nearCode(c.face[k]);
+      const double nan = std::numeric_limits<double>::quiet_NaN();
+      screen[k] = code ? ScreenVertex{nan, nan, float(nan), float(nan), float(nan), float(nan)}
+                       : space.project(c.face[k]);
+      planes |= code ? code : space.bandCode(screen[k]);
+    }
+    ASSERT_NE(planes, 0u);
+    ScreenVertex result[ClipSpace::kMaxCorners];
+    const int count = space.clip(c.face, screen, planes, result);
+
+    struct Values {
+      long double x, y, interpolated[4];  // 1/z, u/z, v/z, light
+    };
+    std::vector<Values> expected;
+    for (const ExactPoint& p : exactClippedCorners(space, c.face))
+      expected.push_back({space.centreX - space.focal * p.x / p.z,
+                          space.centreY - space.focal * p.y / p.z,
+                          {1 / p.z, p.u / p.z, p.v / p.z, p.light}});
+    ASSERT_GE(expected.size(), 3u);
+    // The interpolated values are floats: each within a few of their last
+    // places of the largest the face takes.
+    long double scale[4] = {0, 0, 0, 0};
+    for (const Values& e : expected)
+      for (int f = 0; f < 4; ++f) scale[f] = std::max(scale[f], std::fabs(e.interpolated[f]));
+    auto distance = [](const Values& e, const ScreenVertex& s) { return std::hypot(e.x - s.x, e.y - s.y); };
+    auto tolerance = [](const Values& e) { return 1e-6L + 1e-13L * std::max(std::fabs(e.x), std::fabs(e.y)); };
+    const char* names[4] = {"1/z", "u/z", "v/z", "light"};
+    for (int k = 0; k < count; ++k) {
+      const ScreenVertex& s = result[k];
+      const Values* nearest = &expected[0];
+      for (const Values& e : expected)
+        if (distance(e, s) < distance(*nearest, s)) nearest = &e;
+      ASSERT_LE(distance(*nearest, s), tolerance(*nearest)) << "corner " << k << " at " << s.x << "," << s.y
+                                                             << " is none of the exact ones";
+      const float got[4] = {s.invZ, s.uOverZ, s.vOverZ, s.light};
+      for (int f = 0; f < 4; ++f)
+        EXPECT_NEAR(double(got[f]), double(nearest->interpolated[f]), double(2e-6L * scale[f]))
+            << names[f] << " at corner " << k << " (" << s.x << "," << s.y << ")";
+    }
+    for (const Values& e : expected) {
+      bool found = false;
+      for (int k = 0; k < count; ++k) found |= distance(e, result[k]) <= tolerance(e);
+      EXPECT_TRUE(found) << "no corner at " << double(e.x) << "," << double(e.y);
+    }
+  }
+}
+
+namespace {
+
+// A textured face lit by its corners' normals, drawn whole or cut by the
+// renderer, and the same face cut by hand where no plane of the clipper
+// lies, into triangles drawn whole: they must draw the same pixels. Corners
+// are in camera space (x right, y up, z the depth ahead), as View::at puts
+// them.
+using LitFace = std::array<ExactPoint, 3>;
+
+ExactPoint onScreen(const View& view, double x, double y, double depth, float u, float v, float light) {
+  const Vector3D p = view.at(x, y, depth);
+  return {p.X, p.Y, depth, u, v, light};
+}
+
+void addLit(View& view, const std::vector<LitFace>& faces, const Picture& texture) {
+  view.space.setAmbientLight(0);
+  view.space.setFloodLight(100);
+  auto mesh = std::make_shared<Trimesh>();
+  for (const LitFace& face : faces) {
+    // The flood light shines along (1, 1, -2) / |..| in camera space: a
+    // normal of length l along it lights a corner l. Seen from behind, the
+    // face is lit by its normals reversed.
+    const long double ex[3] = {face[1].x - face[0].x, face[1].y - face[0].y, face[1].z - face[0].z};
+    const long double fx[3] = {face[2].x - face[0].x, face[2].y - face[0].y, face[2].z - face[0].z};
+    const long double normalZ = ex[0] * fx[1] - ex[1] * fx[0];
+    const long double facing = (ex[1] * fx[2] - ex[2] * fx[1]) * face[0].x +
+                               (ex[2] * fx[0] - ex[0] * fx[2]) * face[0].y + normalZ * face[0].z;
+    const double side = facing > 0 ? 1 : -1, toLight = side / std::sqrt(6.0);
+    const unsigned first = unsigned(mesh->VertexPositions.size());
+    for (const ExactPoint& p : face) {
+      mesh->VertexPositions.push_back(Vector3D(double(p.x), double(p.y), -double(p.z)));
+      mesh->VertexUVs.push_back({float(p.u), float(p.v)});
+      const double l = double(p.light);
+      mesh->VertexNormals.push_back(Vector3D(-l * toLight, l * toLight, 2 * l * toLight));
+    }
+    mesh->Triangles.push_back({first, first + 1, first + 2});
+  }
+  mesh->HasVertexUVs = mesh->HasVertexNormals = true;
+  mesh->Material.Texture = texture;
+  mesh->RenderBackFaces = true;
+  view.space.Objects()->Append(mesh);
+}
+
+}  // namespace
+
+TEST(Clipping, ATexturedLitFaceCutByAPlaneDrawsAsItsPartsDrawnWhole) {
+  // Red and green follow the texture's columns and rows, so that a texture
+  // coordinate off by 1/64 is off by 4 levels.
+  const Picture texture = TestSupport::makePicture(64, 64, [](int x, int y) { return qRgb(4 * x, 4 * y, 160); });
+  constexpr int kWidth = 200, kHeight = 150;
+  constexpr double kHither = 1, kBand = ClipSpace::kGuardBand;
+  const View frame(kWidth, kHeight, kHither);
+  const long double focal = frame.focal(), centreX = kWidth / 2.0L, centreY = kHeight / 2.0L;
+  // Where edge a -> b crosses the near plane (the light linear along it in
+  // camera space), or a line half way to the band's right or top side
+  // (linear on the screen), and the point of a face seen at a screen
+  // position (1/z, u/z, v/z and the light linear on the screen across it).
+  auto nearCut = [&](const ExactPoint& a, const ExactPoint& b) {
+    return crossing(a, b, a.z - kHither, b.z - kHither, false);
+  };
+  auto halfRight = [&](const ExactPoint& a, const ExactPoint& b) {
+    return crossing(a, b, kBand / 2 * a.z - focal * a.x, kBand / 2 * b.z - focal * b.x, true);
+  };
+  auto halfUp = [&](const ExactPoint& a, const ExactPoint& b) {
+    return crossing(a, b, kBand / 2 * a.z - focal * a.y, kBand / 2 * b.z - focal * b.y, true);
+  };
+  auto seen = [&](const LitFace& face, long double x, long double y) {
+    long double sx[3], sy[3];
+    for (int k = 0; k < 3; ++k) {
+      sx[k] = centreX + focal * face[k].x / face[k].z;
+      sy[k] = centreY - focal * face[k].y / face[k].z;
+    }
+    auto area = [&](long double ax, long double ay, long double bx, long double by, long double cx, long double cy) {
+      return (bx - ax) * (cy - ay) - (cx - ax) * (by - ay);
+    };
+    const long double whole = area(sx[0], sy[0], sx[1], sy[1], sx[2], sy[2]);
+    const long double onScreen[3] = {area(x, y, sx[1], sy[1], sx[2], sy[2]) / whole,
+                                     area(sx[0], sy[0], x, y, sx[2], sy[2]) / whole,
+                                     area(sx[0], sy[0], sx[1], sy[1], x, y) / whole};
+    long double sum = 0;
+    for (int k = 0; k < 3; ++k) sum += onScreen[k] / face[k].z;
+    ExactPoint p = {0, 0, 0, 0, 0, 0};
+    for (int k = 0; k < 3; ++k) {
+      const long double inSpace = onScreen[k] / face[k].z / sum;
+      p.x += inSpace * face[k].x, p.y += inSpace * face[k].y, p.z += inSpace * face[k].z;
+      p.u += inSpace * face[k].u, p.v += inSpace * face[k].v, p.light += onScreen[k] * face[k].light;
+    }
+    return p;
+  };
+  struct Case {
+    const char* what;
+    LitFace face;
+    std::function<std::vector<LitFace>(const LitFace&)> parts;
+  };
+  // The near plane's faces have corners in halves and quarters, so that
+  // where an edge crosses it is a float too: the parts' corners are the
+  // very points the clipper finds.
+  const Case cases[] = {
+      {"near plane, one corner beyond it",
+       {ExactPoint{0.5, 0.75, 3, 0.5f, 1, 0.25f}, {0, -1.5, -1, 1, 0, 1}, {-3.5, -2.25, -5, 0, 0, 0.5f}},
+       [&](const LitFace& f) { return std::vector<LitFace>{{f[0], nearCut(f[0], f[1]), nearCut(f[0], f[2])}}; }},
+      {"near plane, a corner on it",
+       {ExactPoint{-0.4375, 0.34375, 1, 0, 1, 1}, {1.75, -0.25, 4, 1, 0.75f, 0.25f}, {-3, -2.5, -2, 0.5f, 0, 0.5f}},
+       [&](const LitFace& f) { return std::vector<LitFace>{{f[0], f[1], nearCut(f[1], f[2])}}; }},
+      {"right side of the band",
+       {onScreen(frame, 20, 10, 1, 0, 1, 1), onScreen(frame, 100 + 3 * kBand, 60, 4, 1, 0.5f, 0.1f),
+        onScreen(frame, 40, 140, 2, 0.25f, 0, 0.5f)},
+       [&](const LitFace& f) {
+         const ExactPoint a = halfRight(f[0], f[1]), b = halfRight(f[2], f[1]);
+         return std::vector<LitFace>{{f[0], a, b}, {f[0], b, f[2]}};
+       }},
+      {"top side of the band",
+       {onScreen(frame, 10, 140, 2, 0, 0, 0.3f), onScreen(frame, 190, 130, 1, 1, 0.25f, 1),
+        onScreen(frame, 120, 75 - 5 * kBand, 8, 0.5f, 1, 0.1f)},
+       [&](const LitFace& f) {
+         const ExactPoint a = halfUp(f[1], f[2]), b = halfUp(f[0], f[2]);
+         return std::vector<LitFace>{{f[0], f[1], a}, {f[0], a, b}};
+       }},
+      {"every side of the band, the frame inside",
+       {onScreen(frame, 100 - 3 * kBand, 75 + 3 * kBand, 1, 0, 0, 0.2f),
+        onScreen(frame, 100 + 3 * kBand, 75 + 2 * kBand, 4, 1, 0.25f, 1),
+        onScreen(frame, 100 + kBand / 2, 75 - 4 * kBand, 2, 0.5f, 1, 0.5f)},
+       [&](const LitFace& f) {
+         const long double reach = kBand / 4;
+         return std::vector<LitFace>{{seen(f, centreX - reach, centreY + reach),
+                                      seen(f, centreX + reach, centreY + reach), seen(f, centreX, centreY - reach)}};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<LitFace> parts = c.parts(c.face);
+    View cut(kWidth, kHeight, kHither), whole(kWidth, kHeight, kHither);
+    addLit(cut, {c.face}, texture);
+    addLit(whole, parts, texture);
+    const Picture cutPicture = cut.space.GetPicture(), wholePicture = whole.space.GetPicture();
+    int compared = 0, coverageDiffers = 0, colourDiffers = 0, largest = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const QRgb a = cutPicture.row(y)[x] & 0xffffff, b = wholePicture.row(y)[x] & 0xffffff;
+        if ((a == kSky) != (b == kSky)) ++coverageDiffers;
+        if (a == kSky || b == kSky) continue;
+        ++compared;
+        const int difference = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                         std::abs(qBlue(a) - qBlue(b))});
+        largest = std::max(largest, difference);
+        colourDiffers += difference > 1;
+      }
+    EXPECT_GT(compared, kWidth * kHeight / 8);
+    EXPECT_EQ(coverageDiffers, 0);
+    EXPECT_EQ(colourDiffers, 0) << "of " << compared << " pixels, up to " << largest << " levels apart";
   }
 }

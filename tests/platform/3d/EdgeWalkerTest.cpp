@@ -1,11 +1,14 @@
 // The coverage decision on its own: the spans the edge walker gives against
-// the rule tested at every pixel centre, in integers.
+// the rule tested at every pixel centre, in integers, on corners the test
+// rounds to the subpixel grid itself.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "platform/3d/EdgeWalker.h"
 
@@ -14,17 +17,29 @@ using EdgeWalker::SubpixelPoint;
 
 namespace {
 
+// A position in 1/256 pixel: 256 p is exact in a double, and rounded here
+// to the nearest integer, ties to even, from its floor.
+struct GridPoint {
+  qint64 x, y;
+  static qint64 round(double p) {
+    const double scaled = p * 256, below = std::floor(scaled), fraction = scaled - below;
+    const qint64 whole = qint64(below);
+    return fraction > 0.5 || (fraction == 0.5 && whole % 2 != 0) ? whole + 1 : whole;
+  }
+  GridPoint(double px, double py) : x(round(px)), y(round(py)) {}
+};
+
 // The rule at one pixel centre, on corners in 1/256 pixel: inside every
 // edge, or on an edge that is a left or a top one.
-bool ruleCovers(const SubpixelPoint corners[3], qint64 x, qint64 y) {
+bool ruleCovers(const GridPoint corners[3], qint64 x, qint64 y) {
   const __int128 area = __int128(corners[1].x - corners[0].x) * (corners[2].y - corners[0].y) -
                         __int128(corners[2].x - corners[0].x) * (corners[1].y - corners[0].y);
   if (area == 0) return false;
   const int o = area > 0 ? 1 : -1;
   const qint64 sx = 256 * x + 128, sy = 256 * y + 128;
   for (int e = 0; e < 3; ++e) {
-    const SubpixelPoint& p = corners[e];
-    const SubpixelPoint& q = corners[(e + 1) % 3];
+    const GridPoint& p = corners[e];
+    const GridPoint& q = corners[(e + 1) % 3];
     const __int128 value = o * (__int128(q.x - p.x) * (sy - p.y) - __int128(q.y - p.y) * (sx - p.x));
     const qint64 a = -o * (q.y - p.y), b = o * (q.x - p.x);
     if (value < 0 || (value == 0 && !(a > 0 || (a == 0 && b > 0)))) return false;
@@ -33,21 +48,29 @@ bool ruleCovers(const SubpixelPoint corners[3], qint64 x, qint64 y) {
 }
 
 // Counts, over a box of pixels, where the walker's spans and the rule
-// disagree.
+// disagree, and the spans that reach outside the box (whose pixels the
+// renderer would write past its rows).
 struct Walked {
-  long covered = 0, wrong = 0;
+  long covered = 0, wrong = 0, outsideBox = 0;
   qint64 firstX = 0, firstY = 0;
 };
 
 Walked walk(const double xs[3], const double ys[3], int x0, int y0, int x1, int y1) {
   Walked result;
+  std::vector<std::pair<int, int>> spans(size_t(y1 - y0), {0, -1});
   FaceCoverage coverage;
-  SubpixelPoint corners[3];
-  for (int k = 0; k < 3; ++k) corners[k].snap(xs[k], ys[k]);
-  const bool any = coverage.setUp(xs, ys, x0, y0, x1, y1);
+  if (coverage.setUp(xs, ys, x0, y0, x1, y1)) {
+    for (int y = coverage.firstRow; y <= coverage.lastRow; ++y) {
+      int first, last;
+      coverage.nextSpan(first, last);
+      if (first > last) continue;
+      if (y < y0 || y >= y1 || first < x0 || last >= x1) ++result.outsideBox;
+      else spans[size_t(y - y0)] = {first, last};
+    }
+  }
+  const GridPoint corners[3] = {{xs[0], ys[0]}, {xs[1], ys[1]}, {xs[2], ys[2]}};
   for (int y = y0; y < y1; ++y) {
-    int first = 0, last = -1;
-    if (any && y >= coverage.firstRow && y <= coverage.lastRow) coverage.nextSpan(first, last);
+    const auto [first, last] = spans[size_t(y - y0)];
     for (int x = x0; x < x1; ++x) {
       const bool walked = x >= first && x <= last;
       result.covered += walked;
@@ -66,17 +89,21 @@ TEST(EdgeWalker, SnappingRoundsToTheNearestSubpixelAndRefusesWhatItCannotHold) {
     qint64 snapped;
   };
   const double largest = 1 << 21;
-  for (const Case& c : {Case{0.5 / 256, true, 0}, Case{1.5 / 256, true, 2}, Case{-1.5 / 256, true, -2},
+  for (const Case& c : {Case{0.5 / 256, true, 0}, Case{1.5 / 256, true, 2}, Case{2.5 / 256, true, 2},
+                        Case{-1.5 / 256, true, -2}, Case{0.7 / 256, true, 1}, Case{-0.7 / 256, true, -1},
                         Case{10.25, true, 2624}, Case{largest, true, qint64(largest) * 256},
                         Case{-largest, true, -qint64(largest) * 256}, Case{std::nextafter(largest, 1e300), false, 0},
                         Case{1e30, false, 0}, Case{std::numeric_limits<double>::infinity(), false, 0},
                         Case{-std::numeric_limits<double>::infinity(), false, 0},
                         Case{std::numeric_limits<double>::quiet_NaN(), false, 0}}) {
-    SubpixelPoint point;
-    EXPECT_EQ(point.snap(c.position, 3), c.held) << c.position;
-    EXPECT_EQ(point.snap(3, c.position), c.held) << c.position;
+    SubpixelPoint across, down;
+    EXPECT_EQ(across.snap(c.position, 3), c.held) << c.position;
+    EXPECT_EQ(down.snap(3, c.position), c.held) << c.position;
     if (c.held) {
-      EXPECT_EQ(point.y, c.snapped) << c.position;
+      EXPECT_EQ(across.x, c.snapped) << c.position;
+      EXPECT_EQ(across.y, 768) << c.position;
+      EXPECT_EQ(down.x, 768) << c.position;
+      EXPECT_EQ(down.y, c.snapped) << c.position;
     }
   }
 }
@@ -113,6 +140,7 @@ TEST(EdgeWalker, SpansFollowTheRuleAlsoWhereEdgesRunThroughPixelCentres) {
         ys[1] = ys[0] + stepY * steps;
       }
       const Walked result = walk(xs, ys, kind.x0, 0, kind.x0 + kind.width, kind.height);
+      ASSERT_EQ(result.outsideBox, 0) << "reach " << kind.reach << ", face " << k;
       ASSERT_EQ(result.wrong, 0) << "reach " << kind.reach << ", face " << k << ": first at " << result.firstX << ","
                                  << result.firstY;
     }
@@ -138,7 +166,7 @@ TEST(EdgeWalker, TwoFacesSharingAnEdgeCoverEachCentreOfTheirQuadOnce) {
       if (bAny && y >= b.firstRow && y <= b.lastRow) b.nextSpan(bFirst, bLast);
       for (int x = 0; x < 64; ++x) {
         const int count = (x >= aFirst && x <= aLast) + (x >= bFirst && x <= bLast);
-        const SubpixelPoint* corners = a.corners;
+        const GridPoint corners[2] = {{p[0], p[1]}, {q[0], q[1]}};
         // On the shared edge itself (strictly between p and q) the centre
         // belongs to exactly one face.
         const qint64 sx = 256 * x + 128, sy = 256 * y + 128;
