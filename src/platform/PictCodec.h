@@ -2,19 +2,17 @@
 // PictCodec: our own QuickDraw PICT codec (Apple, "Inside Macintosh:
 // Imaging With QuickDraw", appendix A "Picture Opcodes").
 //
-// Writer: a version 2 picture (512-byte zero header, picSize, picFrame,
-// 0x0011 0x02FF, extended header 0x0C00, clip region, one DirectBitsRect
-// 0x009A whose PixMap is pixelSize 32, cmpCount 3, packType 4 (each row's
-// red, green and blue planes PackBits-compressed together), end 0x00FF).
+// Writer (PictWriter.cpp): a version 2 picture of true-colour pixmaps,
+// PackBits-compressed (PackBits.cpp).
 //
 // Reader: version 2 and version 1 pictures, with or without the 512-byte
-// header. Draws DirectBitsRect/DirectBitsRgn (packType 0..4, pixelSize 16
-// and 32, cmpCount 3 or 4) and BitsRect/PackBitsRect/BitsRgn/PackBitsRgn
-// (bitmaps and indexed pixmaps of 1, 2, 4 and 8 bits with their colour
-// tables) onto a white picture the size of picFrame; every other opcode is
-// skipped by its documented length. Every length and size read from the
-// data is checked against the bytes present and against
-// Picture::sizeIsAcceptable before anything is allocated.
+// header; the opcode walker (PictReader.cpp) draws the bitmap opcodes
+// (PictPixmapReader.cpp, PictRowSink.cpp) onto a white picture the size of
+// picFrame and skips every other opcode by its documented length. Every
+// length and size read from the data is checked against the bytes present
+// and against Picture::sizeIsAcceptable before anything is allocated.
+//
+// What both need of the format is in PictFormat.h.
 
 #include <QByteArray>
 #include <QString>

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QRandomGenerator>
+#include <functional>
 
 #include "PictTestSupport.h"
 #include "platform/PictCodec.h"
@@ -242,16 +243,20 @@ TEST(PictCodec, ReadsEveryDirectPixMapForm) {
     }
     EXPECT_EQ(firstDifference(expected, decoded(directPicture(Direct::Type4Argb, width, height, colourAt, 0x9B))),
               "");
-    // 16 bits: 5-bit components widen by repeating their top bits.
-    Picture expected16 = TestSupport::makePicture(width, height, [&](int x, int y) {
-      const QRgb c = colourAt(x, y);
-      auto widen = [](int v) { return (v & 0xf8) | ((v & 0xf8) >> 5); };
-      return qRgb(widen(qRed(c)), widen(qGreen(c)), widen(qBlue(c)));
-    });
-    QString error;
-    EXPECT_EQ(firstDifference(expected16, decoded(directPicture(Direct::Type3_16, width, height, colourAt), &error)),
-              "")
-        << error.toStdString();
+    // 16 bits: 5-bit components widen by repeating their top bits. Columns
+    // in fours from the right make repeated words, the last one ending the row.
+    const auto inRuns = [&](int x, int y) { return colourAt((width - 1 - x) / 4, y); };
+    for (const std::function<QRgb(int, int)>& source : {std::function<QRgb(int, int)>(colourAt), {inRuns}}) {
+      Picture expected16 = TestSupport::makePicture(width, height, [&](int x, int y) {
+        const QRgb c = source(x, y);
+        auto widen = [](int v) { return (v & 0xf8) | ((v & 0xf8) >> 5); };
+        return qRgb(widen(qRed(c)), widen(qGreen(c)), widen(qBlue(c)));
+      });
+      QString error;
+      EXPECT_EQ(firstDifference(expected16, decoded(directPicture(Direct::Type3_16, width, height, source), &error)),
+                "")
+          << error.toStdString();
+    }
   }
 }
 
