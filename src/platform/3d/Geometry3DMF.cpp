@@ -88,7 +88,8 @@ void readMesh(Tokens& tokens, Geometry& g) {
   tokens.unsignedNumber("Mesh");  // contours: negative face sizes mark them
   for (quint32 f = 0; f < faceCount; ++f) {
     const double size = tokens.number("Mesh");
-    if (size != std::floor(size) || std::fabs(size) > double(vertexCount) + 1 || std::fabs(size) * 2 > double(tokens.remaining()) + 2)
+    if (size != std::floor(size) || std::fabs(size) > double(vertexCount) + 1 ||
+        std::fabs(size) * 2 > double(tokens.remaining()) + 2)
       fail(QStringLiteral("wrong count in Mesh: a face size is out of range"));
     const quint32 n = quint32(std::fabs(size));
     std::vector<quint32> face(n);
@@ -139,7 +140,8 @@ void readAttributeArray(Tokens& tokens, Geometry& g) {
     auto& colours = position == 2 ? g.vertexColours : g.faceColours;
     colours.assign(elements, std::nullopt);
     for (auto& colour : colours) {
-      const double r = tokens.number("AttributeArray"), gr = tokens.number("AttributeArray"), b = tokens.number("AttributeArray");
+      const double r = tokens.number("AttributeArray"), gr = tokens.number("AttributeArray"),
+                   b = tokens.number("AttributeArray");
       colour = colourFromUnit(r, gr, b);
     }
   } else {

@@ -1,3 +1,12 @@
+// The groups of 3DMF text, as Apple's 3D Metafile reference gives them:
+//
+//   BeginGroup ( DisplayGroup ( ) )  members...  EndGroup ( )
+//   Container ( DisplayGroup ( )  members... )
+//
+// The other jobs of the reading each have their own file: the text's
+// tokens (Tokens3DMF), transforms, attributes, textures (PixmapTexture),
+// geometries, and the mesh a geometry becomes (MeshBuilder3DMF).
+
 #include "platform/3d/Reader3DMF.h"
 
 #include <cstring>

@@ -6,6 +6,15 @@
 
 namespace Text3DMF {
 
+namespace {
+
+// 5 or 6 bits of a channel to 8, the top bits repeated below them so that
+// full stays full.
+quint32 widen5(quint32 c) { return (c << 3) | (c >> 2); }
+quint32 widen6(quint32 c) { return (c << 2) | (c >> 4); }
+
+}  // namespace
+
 std::optional<Picture> readPixmapTexture(Tokens& tokens) {
   const quint32 width = tokens.unsignedNumber("PixmapTexture"), height = tokens.unsignedNumber("PixmapTexture");
   const quint32 rowBytes = tokens.unsignedNumber("PixmapTexture"), pixelSize = tokens.unsignedNumber("PixmapTexture");
@@ -63,20 +72,14 @@ std::optional<Picture> readPixmapTexture(Tokens& tokens) {
         g = (v >> 8) & 255;
         b = v & 255;
       } else if (type == "RGB16_565") {
-        r = (v >> 11) & 31;
-        g = (v >> 5) & 63;
-        b = v & 31;
-        r = (r << 3) | (r >> 2);
-        g = (g << 2) | (g >> 4);
-        b = (b << 3) | (b >> 2);
+        r = widen5((v >> 11) & 31);
+        g = widen6((v >> 5) & 63);
+        b = widen5(v & 31);
       } else {
         a = (v & 0x8000) ? 255 : 0;
-        r = (v >> 10) & 31;
-        g = (v >> 5) & 31;
-        b = v & 31;
-        r = (r << 3) | (r >> 2);
-        g = (g << 3) | (g >> 2);
-        b = (b << 3) | (b >> 2);
+        r = widen5((v >> 10) & 31);
+        g = widen5((v >> 5) & 31);
+        b = widen5(v & 31);
       }
       target[x] = 0xff000000u | (r << 16) | (g << 8) | b;
       if (hasAlpha) {
