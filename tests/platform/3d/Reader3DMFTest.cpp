@@ -130,6 +130,7 @@ TEST(Reader3DMF, ReadsTextureFormats) {
       {"4 1 16 32 ARGB32 BigEndian BigEndian 0x80FF0000FF00FF00FF0000FFFF000000", 0xffff0000, 127},
       {"1 1 4 32 RGB32 BigEndian LittleEndian 0x33221100", 0xff112233, -1},
       {"1 1 3 24 RGB24 BigEndian BigEndian 0x0A0B0C", 0xff0a0b0c, -1},
+      {"1 1 2 16 RGB16_565 BigEndian BigEndian 0x8410", 0xff848284, -1},
       {"1 1 4 32 RGB32 BigEndian BigEndian 0x00000000 ", 0xff000000, -1},
   };
   for (const Case& c : cases) {
