@@ -130,6 +130,7 @@ TEST(Reader3DMF, ReadsTextureFormats) {
       {"4 1 16 32 ARGB32 BigEndian BigEndian 0x80FF0000FF00FF00FF0000FFFF000000", 0xffff0000, 127},
       {"1 1 4 32 RGB32 BigEndian LittleEndian 0x33221100", 0xff112233, -1},
       {"1 1 3 24 RGB24 BigEndian BigEndian 0x0A0B0C", 0xff0a0b0c, -1},
+      {"1 1 2 16 RGB16_565 BigEndian BigEndian 0x8410", 0xff848284, -1},
       {"1 1 4 32 RGB32 BigEndian BigEndian 0x00000000 ", 0xff000000, -1},
   };
   for (const Case& c : cases) {
@@ -194,6 +195,32 @@ TEST(Reader3DMF, BrokenTextsAddNothingAndSayWhy) {
   QByteArray deep;
   for (int i = 0; i < 5000; ++i) deep += "Container ( ";
   EXPECT_FALSE(read(deep).shape);
+}
+
+TEST(Reader3DMF, MessagesNameTheFaultAndWhereItIs) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"Triangle ( 0 0 0 1 0 zero 0 1 0 )", "a number was expected in Triangle at offset 21"},
+      {"Triangle ( 1e39 0 0 1 0 0 0 1 0 )", "a number in Triangle is too large, at offset 15"},
+      {"Container ( Triangle ( 0 0 0 1 0 0 0 1 0 ) [ )", "an object name was expected at offset 43"},
+      {"Triangle [ 0 0 0 1 0 0 0 1 0 )", "\"(\" expected at offset 9"},
+      {"Triangle ( 0 0 0 1 0 0 0 1 0 ) )", "unbalanced brackets: a \")\" closes nothing"},
+      {"Container ( Triangle ( 0 0 0 1 0 0 0 1 0 )", "the text ends before an object's \")\""},
+      {"DiffuseColor ( 1 0 )", "wrong count in a colour: fewer numbers than its counts say"},
+      {"TriMesh ( 1 0 0 0 3 0 0 1 2 0 0 0 1 0 0 0 1 0 5 5 5 )",
+       "wrong count in TriMesh: the data does not match its counts"},
+      {"Mesh ( 3 0 0 0 1 0 0 0 1 0 1 0 3 0 1 7 )", "a Mesh face uses a vertex index out of range"},
+      {"Rotate ( W 1.0 ) Triangle ( 0 0 0 1 0 0 0 1 0 )", "a rotation names no axis X, Y or Z"},
+      {"Translate ( 1e300 0 0 ) Triangle ( 0 0 0 1 0 0 0 1 0 )", "a transform moves a point out of range"},
+      {"Container ( Triangle ( 0 0 0 1 0 0 0 1 0 ) Container ( VertexAttributeSetList ( 4 Exclude 0 ) ) )",
+       "wrong count in an attribute set list"},
+      {"Container ( TextureShader ( ) PixmapTexture ( 1 1 4 32 RGB32 BigEndian BigEndian 0x00FF000 ) )",
+       "a texture's pixel data has an odd number of digits"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read(c.text).error.toStdString(), c.message) << c.text;
 }
 
 TEST(Reader3DMF, ObjectGetsEmptyShapeAndErrorForBrokenText) {
