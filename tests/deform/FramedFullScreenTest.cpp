@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <xcb/xcb.h>
 
 #include "deform/TDDeform.h"
 #include "effects/EffectChooser.h"
@@ -31,11 +33,36 @@ std::optional<Window> waitFor(const QWidget* widget, const std::function<bool(co
   return last;
 }
 
+// Stops the window manager until released, and lets it go then only once
+// the X server has done everything the program asked before: what the
+// program does in the meantime meets a window manager that has seen none of
+// it, as on a busy machine.
+class WindowManagerHold {
+public:
+  WindowManagerHold() : pid_(qEnvironmentVariableIntValue("VOX_WINDOW_MANAGER_PID")) {
+    if (pid_ > 0) kill(pid_, SIGSTOP);
+  }
+  ~WindowManagerHold() { release(); }
+  void release() {
+    if (pid_ <= 0) return;
+    QCoreApplication::processEvents();
+    // A reply comes once the server has handled every request sent before.
+    xcb_connection_t* connection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    kill(pid_, SIGCONT);
+    pid_ = 0;
+  }
+
+private:
+  int pid_;
+};
+
 class FramedFullScreen : public testing::Test {
 protected:
   void SetUp() override {
     if (QGuiApplication::platformName() != QStringLiteral("xcb"))
       GTEST_SKIP() << "needs an X server with a window manager: run it through tests/support/under-openbox.sh";
+    ASSERT_GT(qEnvironmentVariableIntValue("VOX_WINDOW_MANAGER_PID"), 0) << "the window manager to hold";
   }
 };
 
@@ -69,7 +96,10 @@ TEST_F(FramedFullScreen, DeformWindowCoversTheScreenAndEscapeGivesBackItsFramedP
   ASSERT_NE(before->content.size(), screen.size());
   ASSERT_FALSE(before->fullScreen());
 
-  palette->PushButton22->click();  // "Full Screen Mode"
+  {
+    WindowManagerHold hold;
+    palette->PushButton22->click();  // "Full Screen Mode"
+  }
   std::optional<Window> shown = waitFor(
       window, [&](const Window& w) { return w.viewable && w.fullScreen() && w.content == screen && w.frame.isNull(); });
   ASSERT_TRUE(shown && shown->viewable && shown->fullScreen() && shown->content == screen && shown->frame.isNull())
@@ -80,7 +110,10 @@ TEST_F(FramedFullScreen, DeformWindowCoversTheScreenAndEscapeGivesBackItsFramedP
   // A second press while full screen changes nothing, not even where
   // Escape takes the window back to.
   palette->PushButton22->click();
-  QTest::keyClick(window, Qt::Key_Escape);
+  {
+    WindowManagerHold hold;
+    QTest::keyClick(window, Qt::Key_Escape);
+  }
   std::optional<Window> after = waitFor(window, [&](const Window& w) {
     return w.viewable && !w.fullScreen() && w.framed && w.frameRect() == before->frameRect() &&
            w.content == before->content;

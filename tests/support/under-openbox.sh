@@ -18,7 +18,8 @@ work=$(mktemp -d)
 pids=()
 finish() {
   local status=$?
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  # A test may have left the window manager stopped.
+  for pid in "${pids[@]}"; do kill -CONT "$pid" 2>/dev/null || true; kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   if ((status != 0)); then
     for log in xvfb windowmanager; do
@@ -64,6 +65,9 @@ mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 openbox --sm-disable >"$work/windowmanager.log" 2>&1 &
 pids+=($!)
+# A test may stop it for a while (WindowManagerHold in the test's code), to
+# see the program wait for it as on a busy machine.
+export VOX_WINDOW_MANAGER_PID=$!
 windowManagerRuns() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 waitFor 60 "the window manager" windowManagerRuns
 

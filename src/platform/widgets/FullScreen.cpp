@@ -119,7 +119,7 @@ public:
 private:
   // A window manager that never answers leaves the window hidden no longer
   // than this.
-  static constexpr int kLongestWaitMs = 2000;
+  static constexpr int kLongestWaitMs = 5000;
 
   Remap(QWidget* window, xcb_window_t native, xcb_atom_t wmState, std::function<void()> show)
       : QObject(window), native_(native), wmState_(wmState), show_(std::move(show)) {
