@@ -5,7 +5,6 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
@@ -87,7 +86,8 @@ QRect contentOnScreen(const QWidget* window) {
 // has let go of it. A window that is unmapped stays managed until the
 // window manager has seen it go (ICCCM 4.1.4); shown again before that, it
 // meets a window manager that still clears its state, its place and its
-// type for the withdrawal, and keeps it as it was (openbox).
+// type for the withdrawal, and keeps it as it was (openbox). The
+// window's child: a window deleted in the meantime ends it.
 class Remap : public QObject, public QAbstractNativeEventFilter {
 public:
   static constexpr const char* kName = "FullScreenRemap";
@@ -152,12 +152,10 @@ void enter(QWidget* window) {
   Return* back = childOf<Return>(window);
   if (!back) back = new Return(window, window->windowFlags());
   back->content = contentOnScreen(window);
-  QPointer<QWidget> shown(window);
-  const auto showFullScreen = [shown] {
-    if (!shown) return;
-    shown->showFullScreen();
-    shown->raise();
-    shown->activateWindow();
+  const auto showFullScreen = [window] {
+    window->showFullScreen();
+    window->raise();
+    window->activateWindow();
   };
   if (grantedFullScreen(window->windowType()))
     showFullScreen();
@@ -177,14 +175,12 @@ void leave(QWidget* window) {
   const Qt::WindowFlags flags = back->flags;
   const QRect content = back->content;
   delete back;
-  QPointer<QWidget> shown(window);
   const bool active = window->isActiveWindow();
-  Remap::start(window, flags, [shown, content, active] {
-    if (!shown) return;
-    shown->setWindowState(shown->windowState() & ~Qt::WindowFullScreen);
-    shown->setGeometry(content);
-    shown->show();
-    if (active) shown->activateWindow();
+  Remap::start(window, flags, [window, content, active] {
+    window->setWindowState(window->windowState() & ~Qt::WindowFullScreen);
+    window->setGeometry(content);
+    window->show();
+    if (active) window->activateWindow();
   });
 }
 
