@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <signal.h>
 #include <xcb/xcb.h>
 
@@ -69,7 +71,8 @@ protected:
 TEST_F(FramedFullScreen, DeformWindowCoversTheScreenAndEscapeGivesBackItsFramedPlace) {
   Window1* palette = Window1::instance();
   palette->show();
-  palette->CreateThisPicture(TestSupport::makePicture(600, 450, [](int x, int y) { return qRgb(x & 0xff, y & 0xff, 90); }));
+  palette->CreateThisPicture(
+      TestSupport::makePicture(600, 450, [](int x, int y) { return qRgb(x & 0xff, y & 0xff, 90); }));
   palette->BevelButton1->setMenuValue(*EffectChooser::rowForCode(9));
   palette->DoBevelButtonChange();
   palette->mSelectAll();
@@ -103,7 +106,7 @@ TEST_F(FramedFullScreen, DeformWindowCoversTheScreenAndEscapeGivesBackItsFramedP
   std::optional<Window> shown = waitFor(
       window, [&](const Window& w) { return w.viewable && w.fullScreen() && w.content == screen && w.frame.isNull(); });
   ASSERT_TRUE(shown && shown->viewable && shown->fullScreen() && shown->content == screen && shown->frame.isNull())
-      << "full screen is " << screen.width() << "x" << screen.height() << "; the window has " << *shown;
+      << "full screen is " << screen.width() << "x" << screen.height() << "; the window has " << shown;
   EXPECT_TRUE(TestSupport::waitUntil([&] { return window->isActiveWindow(); }, kWaitMs))
       << "the keys typed go to the full-screen window";
 
@@ -129,7 +132,7 @@ TEST_F(FramedFullScreen, DeformWindowCoversTheScreenAndEscapeGivesBackItsFramedP
         return !after || *after != *before;
       },
       2000))
-      << "moved on to " << *after;
+      << "moved on to " << after;
 
   palette->PushButton1->click();  // "Cancel"
 }

@@ -3,7 +3,7 @@
 // with xwininfo and xprop: where its content stands, the frame the window
 // manager keeps around it, and the EWMH properties. For tests that run on a
 // real X server (tests/support/under-openbox.sh); Qt's own idea of a
-// window's place lags behind the window manager's.
+// framed window's place can be its frame's.
 #include <QMargins>
 #include <QProcess>
 #include <QRect>
@@ -51,19 +51,24 @@ inline std::ostream& operator<<(std::ostream& out, const Window& window) {
              << window.states.toStdString() << "], type [" << window.types.toStdString() << "]";
 }
 
+inline std::ostream& operator<<(std::ostream& out, const std::optional<Window>& window) {
+  return window ? out << *window : out << "no window";
+}
+
 // The window now; nothing when the tools fail (the window is being made anew).
 inline std::optional<Window> read(const QWidget* widget) {
   const QWindow* handle = widget->windowHandle();
   if (!handle || !handle->handle()) return std::nullopt;
   const QString id = QString::number(handle->winId());
   const QString info = output(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
-  const QString properties = output(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_STATE"),
-                                                              QStringLiteral("_NET_FRAME_EXTENTS"),
-                                                              QStringLiteral("_NET_WM_WINDOW_TYPE")});
+  const QString properties =
+      output(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_STATE"),
+                                       QStringLiteral("_NET_FRAME_EXTENTS"), QStringLiteral("_NET_WM_WINDOW_TYPE")});
   if (info.isEmpty() || properties.isEmpty()) return std::nullopt;
   Window window;
-  window.content = QRect(field(info, QStringLiteral("Absolute upper-left X")), field(info, QStringLiteral("Absolute upper-left Y")),
-                         field(info, QStringLiteral("Width")), field(info, QStringLiteral("Height")));
+  window.content =
+      QRect(field(info, QStringLiteral("Absolute upper-left X")), field(info, QStringLiteral("Absolute upper-left Y")),
+            field(info, QStringLiteral("Width")), field(info, QStringLiteral("Height")));
   window.viewable = info.contains(QStringLiteral("Map State: IsViewable"));
   for (const QString& line : properties.split('\n')) {
     const qsizetype equals = line.indexOf('=');
