@@ -63,6 +63,12 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/ho
 export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb
 mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 
+# Qt on xcb opens the session bus through libdbus, which keeps a buffer to
+# the end of the process: not the program's to free, under LeakSanitizer
+# (scripts/test --sanitize).
+echo "leak:libdbus-1.so" >"$work/leaks.supp"
+export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/leaks.supp
+
 openbox --sm-disable >"$work/windowmanager.log" 2>&1 &
 pids+=($!)
 # A test may stop it for a while (WindowManagerHold in the test's code), to
