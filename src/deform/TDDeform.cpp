@@ -10,6 +10,7 @@
 #include "picture/Dialog1.h"
 #include "picture/Window1Hooks.h"
 #include "platform/KeyState.h"
+#include "platform/widgets/FullScreen.h"
 #include "shapes3d/Module1Shapes.h"
 
 namespace {
@@ -98,7 +99,7 @@ void TDDeform::view_MouseUp(int, int) {
 
 void TDDeform::Timer1_Action() {
   if (KeyState::isHeld(Qt::Key_Escape)) {
-    if (isFullScreen()) showNormal();
+    FullScreen::leave(this);
     doupdate = true;
   }
   if (doupdate) {
@@ -178,7 +179,7 @@ void TDDeform::closeEvent(QCloseEvent* event) {
 void TDDeform::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
     // Escape only leaves full screen (the timer also catches a held key).
-    if (isFullScreen()) showNormal();
+    FullScreen::leave(this);
     Event_KeyDown(QString(QChar(27)));
   } else {
     Event_KeyDown(keyString(event));

@@ -428,10 +428,14 @@ TEST_F(DeformWindowTest, EscapeAndCancelLeaveTheDocumentUntouched) {
   palette->Slider10->setValue(30);
   palette->PushBtnDoIt->click();
 
+  const QRect place = window->geometry();
   palette->PushButton22->click();  // "Full Screen Mode"
   EXPECT_TRUE(window->isFullScreen());
+  palette->PushButton22->click();  // once more: still where Escape takes it back to
   QTest::keyClick(window, Qt::Key_Escape);
   EXPECT_FALSE(window->isFullScreen());
+  EXPECT_EQ(window->geometry(), place);
+  EXPECT_EQ(window->windowType(), Qt::Tool);
   EXPECT_EQ(TDDeform::existing(), window) << "Escape only leaves full screen";
   EXPECT_TRUE(palette->OPict == original);
   // Escape held down, wherever the focus is: the window's timer leaves full
