@@ -1,5 +1,12 @@
 // Where a top-level window's frame goes when it is placed by its content.
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
 
 #include "platform/widgets/WindowPlacement.h"
 
@@ -109,5 +116,79 @@ INSTANTIATE_TEST_SUITE_P(
                     {{300, 200}, kUnframed, {}},
                     {{300, 10}, QMargins(4, 30, 4, 4), {}}}}),
     [](const testing::TestParamInfo<FollowCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The X events the frame watch follows, as the X server hands them to Qt,
+// put through the application's native event filters the way Qt puts them
+// (the offscreen platform has no X server to send any).
+enum class XEvent { Configure, SyntheticConfigure, Property };
+
+void PrintTo(XEvent event, std::ostream* os) {
+  *os << (event == XEvent::Configure            ? "ConfigureNotify"
+          : event == XEvent::SyntheticConfigure ? "synthetic ConfigureNotify"
+                                                : "PropertyNotify");
+}
+
+void deliver(XEvent kind, const QWidget& window) {
+  const auto about = static_cast<xcb_window_t>(window.windowHandle()->winId());
+  // X events are 32 bytes; the structs hold only the first of them.
+  union {
+    xcb_generic_event_t generic;
+    xcb_configure_notify_event_t configure;
+    xcb_property_notify_event_t property;
+    char bytes[32];
+  } event{};
+  switch (kind) {
+    case XEvent::Configure:
+    case XEvent::SyntheticConfigure:
+      // A window manager that moves a frame without resizing it tells the
+      // client by a ConfigureNotify of its own, marked as sent by a client.
+      event.configure.response_type = XCB_CONFIGURE_NOTIFY | (kind == XEvent::SyntheticConfigure ? 0x80 : 0);
+      event.configure.event = event.configure.window = about;
+      break;
+    case XEvent::Property:
+      event.property.response_type = XCB_PROPERTY_NOTIFY;
+      event.property.window = about;
+      break;
+  }
+  qintptr result = 0;
+  QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &event.generic, &result);
+  // The watch looks once the event loop has turned.
+  QCoreApplication::processEvents();
+}
+
+class FrameWatch : public testing::TestWithParam<XEvent> {};
+
+// Each event that may have framed the window anew asks for a look at its
+// frame. One that comes while the window is hidden finds nothing to look at,
+// and the events that come once it is shown are followed all the same.
+TEST_P(FrameWatch, FollowsTheFrameAfterEachEventAlsoOnceOneCameWhileTheWindowWasHidden) {
+  QWidget window;
+  const QRect available = window.screen()->availableGeometry();
+  // The frame past the screen's bottom edge, where a look pulls it up.
+  window.setGeometry(QRect(QPoint(15, available.bottom() - 50), QSize(200, 100)));
+  window.winId();  // an X window, not shown yet
+  WindowPlacement::placeByContentLeft(&window, 15);
+  deliver(GetParam(), window);
+
+  window.show();
+  ASSERT_EQ(window.geometry().top(), available.bottom() - 50) << "looked at before an event asked";
+  deliver(GetParam(), window);
+  const QRect frame = window.geometry().marginsAdded(window.windowHandle()->frameMargins());
+  EXPECT_TRUE(available.contains(frame)) << "frame at (" << frame.left() << ", " << frame.top() << "), "
+                                         << frame.width() << " x " << frame.height();
+  EXPECT_EQ(window.geometry().left(), 15);
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, FrameWatch,
+                         testing::Values(XEvent::Configure, XEvent::SyntheticConfigure, XEvent::Property),
+                         [](const testing::TestParamInfo<XEvent>& info) {
+                           return info.param == XEvent::Configure            ? std::string("Configure")
+                                  : info.param == XEvent::SyntheticConfigure ? std::string("SyntheticConfigure")
+                                                                             : std::string("Property");
+                         });
 
 }  // namespace
