@@ -547,15 +547,16 @@ TEST(Thumbnails, RowsClearedBeforeTheirWorkersBeginAreNeverDecoded) {
   ASSERT_TRUE(TestSupport::waitUntil([&] { return ready.size() == 2; }));
   for (int row = 0; row < 2; ++row) EXPECT_EQ(cache.peek(row)->state, ThumbnailCache::State::Made) << row;
   QThreadPool::globalInstance()->waitForDone();
-  int opened = 0;
+  // Opens one after another come as one event.
+  bool opened = false;
   alignas(inotify_event) char events[4096];
   for (ssize_t length; (length = ::read(watch, events, sizeof events)) > 0;)
     for (const char* at = events; at < events + length;) {
       const auto* event = reinterpret_cast<const inotify_event*>(at);
-      opened += (event->mask & IN_OPEN) ? 1 : 0;
+      opened = opened || (event->mask & IN_OPEN);
       at += sizeof(inotify_event) + event->len;
     }
-  EXPECT_EQ(opened, 0) << "the picture of the cleared rows was opened " << opened << " times";
+  EXPECT_FALSE(opened) << "the picture of the cleared rows was opened";
 }
 
 // A small JPEG whose header claims size: what a hostile file looks like to
