@@ -121,18 +121,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// The X events the frame watch follows, as the X server hands them to Qt,
-// put through the application's native event filters the way Qt puts them
-// (the offscreen platform has no X server to send any).
-enum class XEvent { Configure, SyntheticConfigure, Property };
+// One of the X events the frame watch follows, as the X server hands it to
+// Qt; put through the application's native event filters the way Qt puts
+// it (the offscreen platform has no X server to send any).
+struct XEventCase {
+  const char* name;
+  uint8_t responseType;
+};
 
-void PrintTo(XEvent event, std::ostream* os) {
-  *os << (event == XEvent::Configure            ? "ConfigureNotify"
-          : event == XEvent::SyntheticConfigure ? "synthetic ConfigureNotify"
-                                                : "PropertyNotify");
-}
+void PrintTo(const XEventCase& c, std::ostream* os) { *os << c.name; }
 
-void deliver(XEvent kind, const QWidget& window) {
+void deliver(const XEventCase& c, const QWidget& window) {
   const auto about = static_cast<xcb_window_t>(window.windowHandle()->winId());
   // X events are 32 bytes; the structs hold only the first of them.
   union {
@@ -141,26 +140,18 @@ void deliver(XEvent kind, const QWidget& window) {
     xcb_property_notify_event_t property;
     char bytes[32];
   } event{};
-  switch (kind) {
-    case XEvent::Configure:
-    case XEvent::SyntheticConfigure:
-      // A window manager that moves a frame without resizing it tells the
-      // client by a ConfigureNotify of its own, marked as sent by a client.
-      event.configure.response_type = XCB_CONFIGURE_NOTIFY | (kind == XEvent::SyntheticConfigure ? 0x80 : 0);
-      event.configure.event = event.configure.window = about;
-      break;
-    case XEvent::Property:
-      event.property.response_type = XCB_PROPERTY_NOTIFY;
-      event.property.window = about;
-      break;
-  }
+  event.generic.response_type = c.responseType;
+  if ((c.responseType & 0x7f) == XCB_CONFIGURE_NOTIFY)
+    event.configure.event = event.configure.window = about;
+  else
+    event.property.window = about;
   qintptr result = 0;
   QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &event.generic, &result);
   // The watch looks once the event loop has turned.
   QCoreApplication::processEvents();
 }
 
-class FrameWatch : public testing::TestWithParam<XEvent> {};
+class FrameWatch : public testing::TestWithParam<XEventCase> {};
 
 // Each event that may have framed the window anew asks for a look at its
 // frame. One that comes while the window is hidden finds nothing to look at,
@@ -183,12 +174,14 @@ TEST_P(FrameWatch, FollowsTheFrameAfterEachEventAlsoOnceOneCameWhileTheWindowWas
   EXPECT_EQ(window.geometry().left(), 15);
 }
 
-INSTANTIATE_TEST_SUITE_P(Events, FrameWatch,
-                         testing::Values(XEvent::Configure, XEvent::SyntheticConfigure, XEvent::Property),
-                         [](const testing::TestParamInfo<XEvent>& info) {
-                           return info.param == XEvent::Configure            ? std::string("Configure")
-                                  : info.param == XEvent::SyntheticConfigure ? std::string("SyntheticConfigure")
-                                                                             : std::string("Property");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Events, FrameWatch,
+    testing::Values(XEventCase{"ConfigureNotify", XCB_CONFIGURE_NOTIFY},
+                    // What a window manager sends after moving a frame
+                    // without resizing the window (ICCCM 4.1.5): marked as
+                    // sent by a client.
+                    XEventCase{"SyntheticConfigureNotify", XCB_CONFIGURE_NOTIFY | 0x80},
+                    XEventCase{"PropertyNotify", XCB_PROPERTY_NOTIFY}),
+    [](const testing::TestParamInfo<XEventCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
