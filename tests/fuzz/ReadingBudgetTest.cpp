@@ -49,3 +49,15 @@ TEST(FuzzReadingBudget, AReaderThatWorksPastItIsOverIt) {
   const qint64 spent = ReadingBudget::spentOn([] { workFor(kPastTheBudget); });
   EXPECT_GT(spent, kAllowed);
 }
+
+// A quarter second, and a millisecond more for each whole kilobyte: a
+// linear reader of a large input is not taken for one that loops.
+TEST(FuzzReadingBudget, GrowsByAMillisecondPerKilobyte) {
+  const struct {
+    std::size_t size;
+    qint64 allowed;
+  } cases[] = {
+      {0, 250}, {1023, 250}, {1024, 251}, {100 * 1024, 350}, {1 << 20, 1274}, {10 << 20, 10490},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadingBudget::allowedMilliseconds(c.size), c.allowed) << c.size << " bytes";
+}

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -505,6 +506,57 @@ TEST(Thumbnails, AListOfManyRowsHasAtMostTwoInTheMakingAtATime) {
   ASSERT_EQ(makingAtStart.size(), size_t(kRows));
   EXPECT_EQ(*std::max_element(makingAtStart.begin(), makingAtStart.end()), 2)
       << testing::PrintToString(makingAtStart);
+}
+
+// Another album chosen while the last one's thumbnails are still to be
+// made: the rows of the last one are not decoded once cleared, or the new
+// album's thumbnails would wait behind them. Their workers are held where
+// they begin until the rows have gone; the kernel says whether the
+// picture of the cleared rows was opened at all.
+TEST(Thumbnails, RowsClearedBeforeTheirWorkersBeginAreNeverDecoded) {
+  QTemporaryDir folder;
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(qRgb(150, 10, 10));
+  const QString old = folder.filePath("old.jpg"), chosen = folder.filePath("chosen.jpg");
+  ASSERT_TRUE(picture.save(old));
+  ASSERT_TRUE(picture.save(chosen));
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+  ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(old).constData(), IN_OPEN), 0);
+
+  const auto unhook = qScopeGuard([] { ThumbnailCache::workerStarts = nullptr; });
+  WorkerHold hold;
+  ThumbnailCache::workerStarts = [&hold](int) { hold.enter(); };
+  QList<int> ready;
+  ThumbnailCache cache([&ready](int row) { ready << row; });
+  // Two rows on workers, one waiting its turn.
+  for (int row = 0; row < 3; ++row) {
+    cache.append();
+    cache.at(row, old);
+  }
+  const bool held = hold.waitUntilEntered(ThumbnailCache::kWorkers);
+  ASSERT_EQ(hold.enteredOnInterfaceThread(), 0) << "thumbnails are made on workers";
+  ASSERT_TRUE(held);
+  cache.clear();
+  for (int row = 0; row < 2; ++row) {
+    cache.append();
+    cache.at(row, chosen);
+  }
+  hold.release();
+  ASSERT_TRUE(TestSupport::waitUntil([&] { return ready.size() == 2; }));
+  for (int row = 0; row < 2; ++row) EXPECT_EQ(cache.peek(row)->state, ThumbnailCache::State::Made) << row;
+  QThreadPool::globalInstance()->waitForDone();
+  // Opens one after another come as one event.
+  bool opened = false;
+  alignas(inotify_event) char events[4096];
+  for (ssize_t length; (length = ::read(watch, events, sizeof events)) > 0;)
+    for (const char* at = events; at < events + length;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      opened = opened || (event->mask & IN_OPEN);
+      at += sizeof(inotify_event) + event->len;
+    }
+  EXPECT_FALSE(opened) << "the picture of the cleared rows was opened";
 }
 
 // A small JPEG whose header claims size: what a hostile file looks like to

@@ -12,9 +12,17 @@
 //                  decoration is drawn elsewhere (as compositing managers
 //                  do), so only _NET_FRAME_EXTENTS, set after the window is
 //                  framed and changed with the theme, tells its size.
+//   synthetic-configure
+//                  as frame-window, but the client is never configured
+//                  unless its size changes: it is put at its place in the
+//                  frame by reparenting it there, when framed and again with
+//                  the new theme (as a window manager that replaces another
+//                  does), and its frame is moved around it. X tells the
+//                  client of none of that, so the ConfigureNotify the window
+//                  manager sends itself (ICCCM 4.1.5) is all it hears.
 // Moves and resizes asked for by a client move its frame so that the
 // content lands where asked (the static gravity Qt asks for).
-//   standin-wm frame-window|frame-extents
+//   standin-wm frame-window|frame-extents|synthetic-configure
 // Prints "ready" once it manages the screen.
 #include <xcb/xcb.h>
 
@@ -39,12 +47,16 @@ struct Frame {
   xcb_window_t window;
   // The content's place on the screen and its size.
   int x, y, width, height;
+  // The size the client was last given.
+  int clientWidth, clientHeight;
 };
+
+enum class Style { FrameWindow, FrameExtents, SyntheticConfigure };
 
 class StandinWindowManager {
 public:
-  StandinWindowManager(xcb_connection_t* connection, bool decorationInFrame)
-      : connection_(connection), decorationInFrame_(decorationInFrame) {
+  StandinWindowManager(xcb_connection_t* connection, Style style)
+      : connection_(connection), style_(style), decorationInFrame_(style != Style::FrameExtents) {
     screen_ = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     frameExtents_ = atom("_NET_FRAME_EXTENTS");
     themeAtom_ = atom("_STANDIN_THEME");
@@ -136,12 +148,15 @@ private:
     std::unique_ptr<xcb_get_geometry_reply_t, decltype(&free)> geometry(
         xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, client), nullptr), &free);
     if (!geometry) return;
-    Frame frame{xcb_generate_id(connection_), geometry->x, geometry->y, geometry->width, geometry->height};
+    Frame frame{xcb_generate_id(connection_), geometry->x, geometry->y, geometry->width, geometry->height,
+                geometry->width, geometry->height};
     const uint32_t frameMask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_create_window(connection_, XCB_COPY_FROM_PARENT, frame.window, screen_->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &frameMask);
-    const uint32_t noBorder = 0;
-    xcb_configure_window(connection_, client, XCB_CONFIG_WINDOW_BORDER_WIDTH, &noBorder);
+    if (style_ != Style::SyntheticConfigure || geometry->border_width != 0) {
+      const uint32_t noBorder = 0;
+      xcb_configure_window(connection_, client, XCB_CONFIG_WINDOW_BORDER_WIDTH, &noBorder);
+    }
     const Decoration inFrame = decorationInFrame();
     xcb_reparent_window(connection_, client, frame.window, inFrame.left, inFrame.top);
     frames_[client] = frame;
@@ -191,7 +206,13 @@ private:
   void changeTheme() {
     theme_ = kSecondTheme;
     for (const auto& [client, frame] : frames_) {
-      if (decorationInFrame_) {
+      if (style_ == Style::SyntheticConfigure) {
+        // The content stays where it stands on the screen.
+        const Decoration inFrame = decorationInFrame();
+        xcb_reparent_window(connection_, client, frame.window, inFrame.left, inFrame.top);
+        arrange(client);
+        tellPlace(client);
+      } else if (decorationInFrame_) {
         // The client moves inside its frame, so X tells it; the content
         // stays where it stands on the screen.
         arrange(client);
@@ -208,7 +229,7 @@ private:
 
   // Puts the frame around the content's place and size.
   void arrange(xcb_window_t client) {
-    const Frame& frame = frames_.at(client);
+    Frame& frame = frames_.at(client);
     const Decoration inFrame = decorationInFrame();
     const int32_t frameValues[] = {frame.x - inFrame.left, frame.y - inFrame.top,
                                    frame.width + inFrame.left + inFrame.right,
@@ -217,6 +238,14 @@ private:
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                              XCB_CONFIG_WINDOW_HEIGHT,
                          frameValues);
+    if (style_ == Style::SyntheticConfigure) {
+      // Already at its place in the frame: only a new size is configured.
+      if (frame.width == frame.clientWidth && frame.height == frame.clientHeight) return;
+      frame.clientWidth = frame.width, frame.clientHeight = frame.height;
+      const uint32_t size[] = {uint32_t(frame.width), uint32_t(frame.height)};
+      xcb_configure_window(connection_, client, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+      return;
+    }
     const int32_t clientValues[] = {inFrame.left, inFrame.top, frame.width, frame.height};
     xcb_configure_window(connection_, client,
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
@@ -255,6 +284,7 @@ private:
   }
 
   xcb_connection_t* connection_;
+  Style style_;
   bool decorationInFrame_;
   xcb_screen_t* screen_;
   xcb_atom_t frameExtents_;
@@ -266,9 +296,12 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string style = argc == 2 ? argv[1] : "";
-  if (style != "frame-window" && style != "frame-extents") {
-    std::fprintf(stderr, "usage: standin-wm frame-window|frame-extents\n");
+  const std::map<std::string, Style> styles = {{"frame-window", Style::FrameWindow},
+                                               {"frame-extents", Style::FrameExtents},
+                                               {"synthetic-configure", Style::SyntheticConfigure}};
+  const auto style = styles.find(argc == 2 ? argv[1] : "");
+  if (style == styles.end()) {
+    std::fprintf(stderr, "usage: standin-wm frame-window|frame-extents|synthetic-configure\n");
     return 2;
   }
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
@@ -276,7 +309,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "standin-wm: cannot connect to the X server\n");
     return 1;
   }
-  StandinWindowManager manager(connection, style == "frame-window");
+  StandinWindowManager manager(connection, style->second);
   if (!manager.takeOver()) return 1;
   std::printf("ready\n");
   std::fflush(stdout);

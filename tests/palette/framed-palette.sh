@@ -7,11 +7,12 @@
 #     openbox runs before the program starts ("first") or starts only after
 #     the palette is on the screen ("late": a desktop still starting at
 #     login, a busy machine).
-#   framed-palette.sh PROGRAM frame-window|frame-extents STANDIN_WM
+#   framed-palette.sh PROGRAM frame-window|frame-extents|synthetic-configure STANDIN_WM
 #     the stand-in window manager (StandinWindowManager.cpp) frames the
 #     palette, then changes its theme to a taller title bar, telling the
-#     palette only by moving it inside its frame or only by
-#     _NET_FRAME_EXTENTS: the palette comes down under the taller title bar.
+#     palette only by moving it inside its frame, only by _NET_FRAME_EXTENTS
+#     or only by a ConfigureNotify of its own: the palette comes down under
+#     the taller title bar.
 # Needs Xvfb, openbox and x11-utils (scripts/install-deps). Everything it
 # starts ends with it; when it fails it prints the logs of what it started.
 set -euo pipefail
@@ -19,8 +20,8 @@ program=$1
 mode=$2
 case $mode in
   first | late) windowManager=openbox ;;
-  frame-window | frame-extents) windowManager=${3:?"framed-palette.sh PROGRAM $mode STANDIN_WM"} ;;
-  *) echo "usage: framed-palette.sh PROGRAM first|late|frame-window|frame-extents [STANDIN_WM]" >&2; exit 2 ;;
+  frame-window | frame-extents | synthetic-configure) windowManager=${3:?"framed-palette.sh PROGRAM $mode STANDIN_WM"} ;;
+  *) echo "usage: framed-palette.sh PROGRAM first|late|frame-window|frame-extents|synthetic-configure [STANDIN_WM]" >&2; exit 2 ;;
 esac
 
 for tool in Xvfb openbox xwininfo xprop; do

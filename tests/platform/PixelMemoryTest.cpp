@@ -168,15 +168,22 @@ TEST_F(PixelMemoryTest, FreedBuffersAreReusedAndWhatIsKeptIsBounded) {
 }
 
 TEST_F(PixelMemoryTest, PeakIsTheMostInUseAtOnceSinceItWasLastTaken) {
-  PixelMemory::takePeakBytesInUse();
-  const std::size_t before = PixelMemory::bytesInUseNow();
-  {
-    const QImage picture = PixelMemory::newImage(QSize(2000, 1500), QImage::Format_RGB32);  // 12 MB
+  PixelMemory::setHugePagesRefused(false);  // starts with nothing kept
+  // The first buffer is mapped afresh, the second is the first one, freed
+  // and kept: each counts while it is in use.
+  for (const char* source : {"fresh", "kept for reuse"}) {
+    PixelMemory::takePeakBytesInUse();
+    const std::size_t before = PixelMemory::bytesInUseNow();
+    {
+      const QImage picture = PixelMemory::newImage(QSize(2000, 1500), QImage::Format_RGB32);  // 12 MB
+      EXPECT_EQ(PixelMemory::keptBytes(), 0u) << source;
+    }
+    EXPECT_EQ(PixelMemory::bytesInUseNow(), before) << source;
+    EXPECT_EQ(PixelMemory::takePeakBytesInUse(), before + (std::size_t(12) << 20)) << source;
+    // The next count starts from what is in use now.
+    EXPECT_EQ(PixelMemory::takePeakBytesInUse(), before) << source;
+    EXPECT_EQ(PixelMemory::keptBytes(), std::size_t(12) << 20) << source;
   }
-  EXPECT_EQ(PixelMemory::bytesInUseNow(), before);
-  EXPECT_EQ(PixelMemory::takePeakBytesInUse(), before + (std::size_t(12) << 20));
-  // The next count starts from what is in use now.
-  EXPECT_EQ(PixelMemory::takePeakBytesInUse(), before);
 }
 
 TEST_F(PixelMemoryTest, ThreadsTakingAndFreeingBuffersAtOnceEachGetTheirOwn) {

@@ -1,5 +1,12 @@
 // Where a top-level window's frame goes when it is placed by its content.
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
 
 #include "platform/widgets/WindowPlacement.h"
 
@@ -109,5 +116,72 @@ INSTANTIATE_TEST_SUITE_P(
                     {{300, 200}, kUnframed, {}},
                     {{300, 10}, QMargins(4, 30, 4, 4), {}}}}),
     [](const testing::TestParamInfo<FollowCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// One of the X events the frame watch follows, as the X server hands it to
+// Qt; put through the application's native event filters the way Qt puts
+// it (the offscreen platform has no X server to send any).
+struct XEventCase {
+  const char* name;
+  uint8_t responseType;
+};
+
+void PrintTo(const XEventCase& c, std::ostream* os) { *os << c.name; }
+
+void deliver(const XEventCase& c, const QWidget& window) {
+  const auto about = static_cast<xcb_window_t>(window.windowHandle()->winId());
+  // X events are 32 bytes; the structs hold only the first of them.
+  union {
+    xcb_generic_event_t generic;
+    xcb_configure_notify_event_t configure;
+    xcb_property_notify_event_t property;
+    char bytes[32];
+  } event{};
+  event.generic.response_type = c.responseType;
+  if ((c.responseType & 0x7f) == XCB_CONFIGURE_NOTIFY)
+    event.configure.event = event.configure.window = about;
+  else
+    event.property.window = about;
+  qintptr result = 0;
+  QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &event.generic, &result);
+  // The watch looks once the event loop has turned.
+  QCoreApplication::processEvents();
+}
+
+class FrameWatch : public testing::TestWithParam<XEventCase> {};
+
+// Each event that may have framed the window anew asks for a look at its
+// frame. One that comes while the window is hidden finds nothing to look at,
+// and the events that come once it is shown are followed all the same.
+TEST_P(FrameWatch, FollowsTheFrameAfterEachEventAlsoOnceOneCameWhileTheWindowWasHidden) {
+  QWidget window;
+  const QRect available = window.screen()->availableGeometry();
+  // The frame past the screen's bottom edge, where a look pulls it up.
+  window.setGeometry(QRect(QPoint(15, available.bottom() - 50), QSize(200, 100)));
+  window.winId();  // an X window, not shown yet
+  WindowPlacement::placeByContentLeft(&window, 15);
+  deliver(GetParam(), window);
+
+  window.show();
+  ASSERT_EQ(window.geometry().top(), available.bottom() - 50) << "looked at before an event asked";
+  deliver(GetParam(), window);
+  const QRect frame = window.geometry().marginsAdded(window.windowHandle()->frameMargins());
+  EXPECT_TRUE(available.contains(frame)) << "frame at (" << frame.left() << ", " << frame.top() << "), "
+                                         << frame.width() << " x " << frame.height();
+  EXPECT_EQ(window.geometry().left(), 15);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, FrameWatch,
+    testing::Values(XEventCase{"ConfigureNotify", XCB_CONFIGURE_NOTIFY},
+                    // What a window manager sends after moving a frame
+                    // without resizing the window (ICCCM 4.1.5): marked as
+                    // sent by a client.
+                    XEventCase{"SyntheticConfigureNotify", XCB_CONFIGURE_NOTIFY | 0x80},
+                    XEventCase{"PropertyNotify", XCB_PROPERTY_NOTIFY}),
+    [](const testing::TestParamInfo<XEventCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

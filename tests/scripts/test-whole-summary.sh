@@ -13,7 +13,9 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 cases=0
 
-# check <title> <exit status> <summary line> [<text the output shows> ...] -- <name>=<filter> ...
+# check <title> <exit status> <summary line> [<text the output shows> ...] -- <name>=<filter> ... [<argument> ...]
+# Arguments (those starting with --) go to scripts/test-whole, which passes
+# them to every executable after the wrapper's own filter.
 check() {
   local title=$1 expected_status=$2 expected_summary=$3
   shift 3
@@ -26,15 +28,19 @@ check() {
   cases=$((cases + 1))
   local build=$work/case$cases
   mkdir -p "$build/tests"
-  local spec name
+  local spec name arguments=()
   for spec in "$@"; do
+    if [[ $spec == --* ]]; then
+      arguments+=("$spec")
+      continue
+    fi
     name=${spec%%=*}
     printf '#!/bin/sh\nexec "%s" --gtest_filter="%s" "$@"\n' "$stand_in" "${spec#*=}" >"$build/$name"
     chmod +x "$build/$name"
     printf 'offscreen\t%s\n' "$build/$name" >>"$build/tests/whole-runs.txt"
   done
   local output status
-  output=$(VOX_JOBS=2 "$script" "$build" 2>&1)
+  output=$(VOX_JOBS=2 "$script" "$build" "${arguments[@]}" 2>&1)
   status=$?
   local problems=()
   [[ $status == "$expected_status" ]] || problems+=("exit status $status, expected $expected_status")
@@ -71,6 +77,11 @@ check "one failing, its skip counted too" 1 \
 check "one crashing" 1 "Whole runs: 1 of 2 test executables failed: second; 1 test case skipped" \
   "===== second, run whole: failed (exit status 134) =====" \
   -- first='Skips.Second' second='Passes.First:Crashes.First'
+# The executables' own filters would fail one and crash the other; the
+# filter given to the script, the last one GoogleTest reads, picks cases
+# that pass and skip instead.
+check "arguments passed to every executable" 0 "Whole runs: all 2 test executables passed, 2 test cases skipped" \
+  -- first='Fails.First' second='Crashes.First' --gtest_filter='Passes.*:Skips.First'
 
 echo "$((cases - failures)) of $cases cases as expected"
 ((failures == 0))
