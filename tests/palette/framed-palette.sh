@@ -24,62 +24,8 @@ case $mode in
   *) echo "usage: framed-palette.sh PROGRAM first|late|frame-window|frame-extents|synthetic-configure [STANDIN_WM]" >&2; exit 2 ;;
 esac
 
-for tool in Xvfb openbox xwininfo xprop; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/install-deps" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-pids=()
-finish() {
-  local status=$?
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  if ((status != 0)); then
-    # Whatever went wrong, what the program and the servers said is the
-    # only trace of it.
-    for log in program xvfb windowmanager; do
-      [[ -e $work/$log.log ]] || continue
-      echo "---- $log.log ----" >&2
-      cat "$work/$log.log" >&2 || true
-    done
-  fi
-  rm -rf "$work"
-}
-trap finish EXIT
-
-# Xvfb picks a free display and names it, so parallel runs never meet. It
-# must not reset when its last client leaves: the script's own xprop and
-# xwininfo come and go before the program or the window manager has
-# connected, and a connection made during a reset is refused, which Qt
-# answers by aborting.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1440x900x24 >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-
-# Microseconds since the epoch, by the clock: a busy machine stretches sleeps.
-now() { local t=${EPOCHREALTIME//[.,]/}; echo $((10#$t)); }
-
-# Waits up to the given seconds for a test to pass.
-waitFor() {
-  local seconds=$1 what=$2
-  shift 2
-  local deadline=$(($(now) + seconds * 1000000))
-  until "$@"; do
-    if (($(now) > deadline)); then
-      echo "Timed out after $seconds s waiting for $what" >&2
-      return 1
-    fi
-    sleep 0.1
-  done
-}
-waitFor 30 "the X server" test -s "$work/display"
-export DISPLAY=:$(head -n1 "$work/display")
-
-# A settings folder of its own, so the user's settings are neither read nor written.
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb
-mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/x-server.sh"
+startXServer
 
 startWindowManager() {
   if [[ $windowManager == openbox ]]; then
