@@ -114,8 +114,11 @@ int opaqueTexturedQuads(int first, int last, float zStart, float zStep, float uS
 }
 #endif
 
+// Inlined into rasterTriangle whatever the compiler's size budget for this
+// file: a call a face is felt where most faces draw nothing, as when
+// picking draws the whole scene into one pixel.
 template <bool kTextured, bool kBlend>
-void rasterSpans(Frame& frame, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
+[[gnu::always_inline]] inline void rasterSpans(Frame& frame, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
                  const FaceLook& look, bool gouraud) {
   // Most faces miss a small scissor box (picking draws one pixel): a first
   // look in doubles, a pixel wider than the box all round, passes on those
