@@ -22,24 +22,6 @@ void setLights(Frame& frame, const ViewSettings& settings) {
   }
 }
 
-void lightVertices(const Frame& frame, const double toCamera[9], double scale, float scaleSign,
-                   const std::vector<Vector3D>& normals, std::vector<float>& front, std::vector<float>& back) {
-  const size_t vertexCount = normals.size();
-  front.resize(vertexCount);
-  back.resize(vertexCount);
-  float n[9];
-  for (int i = 0; i < 9; ++i) n[i] = float(toCamera[i] / scale);
-  for (size_t i = 0; i < vertexCount; ++i) {
-    const Vector3D& normal = normals[i];
-    const float nx = n[0] * normal.X + n[1] * normal.Y + n[2] * normal.Z;
-    const float ny = n[3] * normal.X + n[4] * normal.Y + n[5] * normal.Z;
-    const float nz = n[6] * normal.X + n[7] * normal.Y + n[8] * normal.Z;
-    const float dot = (nx * frame.toLight[0] + ny * frame.toLight[1] + nz * frame.toLight[2]) * scaleSign;
-    front[i] = dot > 0 ? dot : 0;
-    back[i] = dot < 0 ? -dot : 0;
-  }
-}
-
 quint32 litWireColour(const Frame& frame, quint32 colour, float light, bool lit) {
   auto channel = [&](int index, int shift) {
     const float factor = lit ? frame.ambient[index] + frame.flood[index] * light : 1.0f;

@@ -35,9 +35,27 @@ void setLights(Frame& frame, const ViewSettings& settings);
 // The light term max(0, N . L) of each vertex of a mesh, for faces seen
 // from the front and from behind. `toCamera`: the model-to-camera matrix's
 // 3 x 3 part (row major); `scale`: the element's scale, which the normals do
-// not take; `scaleSign`: -1 where the element is mirrored.
-void lightVertices(const Frame& frame, const double toCamera[9], double scale, float scaleSign,
-                   const std::vector<Vector3D>& normals, std::vector<float>& front, std::vector<float>& back);
+// not take; `scaleSign`: -1 where the element is mirrored. Inline in the
+// mesh set-up: compiled on its own, the loop took half as many
+// instructions again on the deform editor's tiles of eight vertices each,
+// which picking lights every time.
+inline void lightVertices(const Frame& frame, const double toCamera[9], double scale, float scaleSign,
+                          const std::vector<Vector3D>& normals, std::vector<float>& front, std::vector<float>& back) {
+  const size_t vertexCount = normals.size();
+  front.resize(vertexCount);
+  back.resize(vertexCount);
+  float n[9];
+  for (int i = 0; i < 9; ++i) n[i] = float(toCamera[i] / scale);
+  for (size_t i = 0; i < vertexCount; ++i) {
+    const Vector3D& normal = normals[i];
+    const float nx = n[0] * normal.X + n[1] * normal.Y + n[2] * normal.Z;
+    const float ny = n[3] * normal.X + n[4] * normal.Y + n[5] * normal.Z;
+    const float nz = n[6] * normal.X + n[7] * normal.Y + n[8] * normal.Z;
+    const float dot = (nx * frame.toLight[0] + ny * frame.toLight[1] + nz * frame.toLight[2]) * scaleSign;
+    front[i] = dot > 0 ? dot : 0;
+    back[i] = dot < 0 ? -dot : 0;
+  }
+}
 
 // The light term of a face lit flat: its normal (nx, ny, nz), not of unit
 // length, is turned toward the eye, which sits at the camera-space origin;
