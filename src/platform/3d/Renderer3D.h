@@ -4,7 +4,9 @@
 // mapping, Lambert shading (ambient plus one directional flood light) on the
 // diffuse colour or the texture, sky colour background, wire frame, and
 // picking by an id buffer. Single-threaded and deterministic: the same scene
-// and settings give the same pixels.
+// and settings give the same pixels. What a frame draws and in which order:
+// SceneDrawing.h; a face's pixels: FaceRasteriser.h; texels:
+// TextureSampler.h; picking: Picking.cpp.
 //
 // Camera: the camera element looks along its own +Z axis with its own +Y
 // up, so its own -X axis points to the right of the picture. FieldOfView
@@ -22,7 +24,7 @@
 // camera: it shines from the upper left behind the viewer, along
 // (1, -1, 2)/|..| in the camera's picture coordinates (x right, y up, z
 // into the picture), so it moves with the camera. Faces drawn from behind
-// (RenderBackFaces) are lit as seen from their back.
+// (RenderBackFaces) are lit as seen from their back (Lighting.h).
 //
 // Coverage: a pixel is drawn when its centre lies inside a face, decided
 // exactly on positions snapped to 1/256 pixel; a centre on an edge that two
