@@ -32,7 +32,10 @@ TDDeform* TDDeform::instance() {
 
 TDDeform* TDDeform::existing() { return theDeformWindow; }
 
-TDDeform::TDDeform() : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+// A floating window above the palette: owned by it, so that a window manager
+// keeps it over the palette however the palette is raised.
+TDDeform::TDDeform()
+    : QWidget(Window1::existing(), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setAttribute(Qt::WA_DeleteOnClose);
   setFocusPolicy(Qt::StrongFocus);
   setWindowTitle("3D Deform");

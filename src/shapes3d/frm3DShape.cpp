@@ -29,7 +29,10 @@ frm3DShape* frm3DShape::instance() {
 
 frm3DShape* frm3DShape::existing() { return theShapeWindow; }
 
-frm3DShape::frm3DShape() : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+// A floating window above the palette: owned by it, so that a window manager
+// keeps it over the palette however the palette is raised.
+frm3DShape::frm3DShape()
+    : QWidget(Window1::existing(), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setAttribute(Qt::WA_DeleteOnClose);
   setFocusPolicy(Qt::StrongFocus);
   setMinimumSize(64, 64);

@@ -1,7 +1,8 @@
 // The deform editor's Full Screen Mode on a real X server, under a window
 // manager (tests/support/under-openbox.sh): the window covers the screen
 // without its frame, and Escape gives it back its frame, size and place and
-// its type, a tool window floating over the palette.
+// its type, a tool window floating over the palette. The deform and 3D
+// shape windows stay over the palette when the palette is raised.
 #include <QApplication>
 #include <QGuiApplication>
 #include <QTest>
@@ -14,6 +15,7 @@
 #include "deform/TDDeform.h"
 #include "effects/EffectChooser.h"
 #include "palette/Window1.h"
+#include "shapes3d/frm3DShape.h"
 #include "support/TestSupport.h"
 #include "support/XWindowState.h"
 
@@ -68,8 +70,8 @@ protected:
   }
 };
 
-TEST_F(FramedFullScreen, DeformWindowCoversTheScreenAndEscapeGivesBackItsFramedPlace) {
-  Window1* palette = Window1::instance();
+// A picture, 3D Deform, Select All, Convert: the deform window.
+TDDeform* openDeformWindow(Window1* palette) {
   palette->show();
   palette->CreateThisPicture(
       TestSupport::makePicture(600, 450, [](int x, int y) { return qRgb(x & 0xff, y & 0xff, 90); }));
@@ -78,7 +80,12 @@ TEST_F(FramedFullScreen, DeformWindowCoversTheScreenAndEscapeGivesBackItsFramedP
   palette->mSelectAll();
   palette->Timer1_Action();
   palette->PushButton1->click();  // "Convert"
-  TDDeform* window = TDDeform::existing();
+  return TDDeform::existing();
+}
+
+TEST_F(FramedFullScreen, DeformWindowCoversTheScreenAndEscapeGivesBackItsFramedPlace) {
+  Window1* palette = Window1::instance();
+  TDDeform* window = openDeformWindow(palette);
   ASSERT_NE(window, nullptr);
 
   const std::optional<Window> framed = waitFor(window, [](const Window& w) { return w.viewable && w.framed; });
@@ -135,6 +142,50 @@ TEST_F(FramedFullScreen, DeformWindowCoversTheScreenAndEscapeGivesBackItsFramedP
       << "moved on to " << after;
 
   palette->PushButton1->click();  // "Cancel"
+}
+
+// The deform and 3D shape windows float above the palette.
+TEST_F(FramedFullScreen, ThreeDWindowsStayAboveThePaletteWhenThePaletteIsRaised) {
+  Window1* palette = Window1::instance();
+  const auto openShapeWindow = [palette]() -> QWidget* {
+    palette->_mnu3DShape_Action();
+    palette->show();
+    palette->CreateThisPicture(TestSupport::makePicture(64, 48, [](int x, int) { return qRgb(x * 4, 0, 200); }));
+    palette->mSelectAll();
+    palette->Timer1_Action();
+    palette->PushButton1->click();  // "Convert"
+    return frm3DShape::existing();
+  };
+  const struct {
+    const char* name;
+    std::function<QWidget*()> open;
+  } windows[] = {{"3D Deform", [palette] { return openDeformWindow(palette); }}, {"3D Shapes", openShapeWindow}};
+  xcb_connection_t* connection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+  for (const auto& each : windows) {
+    SCOPED_TRACE(each.name);
+    QWidget* window = each.open();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitFor(window, [](const Window& w) { return w.viewable && w.framed; }));
+    ASSERT_TRUE(waitFor(palette, [](const Window& w) { return w.viewable && w.framed; }));
+    std::optional<int> windowPlace, palettePlace;
+    const auto windowAbove = [&] {
+      windowPlace = XWindowState::stackingPlace(connection, window);
+      palettePlace = XWindowState::stackingPlace(connection, palette);
+      return windowPlace && palettePlace && *windowPlace > *palettePlace;
+    };
+    ASSERT_TRUE(TestSupport::waitUntil(windowAbove, kWaitMs)) << "the window opens under the palette";
+
+    // The palette brought to the front, as a user does to reach its controls:
+    // the window must stay over it.
+    palette->raise();
+    palette->activateWindow();
+    EXPECT_FALSE(TestSupport::waitUntil([&] { return !windowAbove(); }, 2000))
+        << "the palette stands at " << (palettePlace ? *palettePlace : -1) << ", over the window at "
+        << (windowPlace ? *windowPlace : -1);
+
+    palette->PushButton1->click();  // "Cancel"
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 }  // namespace

@@ -12,8 +12,10 @@
 #include <QStringList>
 #include <QWidget>
 #include <QWindow>
+#include <cstdlib>
 #include <optional>
 #include <ostream>
+#include <xcb/xcb.h>
 
 namespace XWindowState {
 
@@ -93,6 +95,33 @@ inline std::optional<Window> read(const QWidget* widget) {
 inline QRect screen() {
   const QString info = output(QStringLiteral("xwininfo"), {QStringLiteral("-root")});
   return QRect(0, 0, field(info, QStringLiteral("Width")), field(info, QStringLiteral("Height")));
+}
+
+// Where the window, with the frame the window manager put it in, stands in
+// the stacking order of the screen's top-level windows: higher is nearer
+// the viewer; nothing when the window is not on the screen.
+inline std::optional<int> stackingPlace(xcb_connection_t* connection, const QWidget* widget) {
+  const QWindow* handle = widget->windowHandle();
+  if (!handle || !handle->handle()) return std::nullopt;
+  xcb_window_t window = static_cast<xcb_window_t>(handle->winId());
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  for (;;) {
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+    if (!tree) return std::nullopt;
+    const xcb_window_t parent = tree->parent;
+    free(tree);
+    if (parent == root) break;
+    window = parent;
+  }
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+  if (!tree) return std::nullopt;
+  // The root's children, bottom first.
+  const xcb_window_t* children = xcb_query_tree_children(tree);
+  std::optional<int> place;
+  for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+    if (children[i] == window) place = i;
+  free(tree);
+  return place;
 }
 
 }  // namespace XWindowState
