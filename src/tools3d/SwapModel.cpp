@@ -30,22 +30,6 @@ bool ReadWholeFile(const QString& path, QByteArray* bytes, QString* error) {
   return readRegularFile(path, kMaxFileBytes, *bytes, error);
 }
 
-bool HasMetafileHeader(const QByteArray& bytes) {
-  qsizetype at = 0;
-  while (at < bytes.size()) {
-    const char c = bytes[at];
-    if (c == '#') {
-      while (at < bytes.size() && bytes[at] != '\r' && bytes[at] != '\n') ++at;
-    } else if (uchar(c) <= ' ') {
-      ++at;
-    } else {
-      break;
-    }
-  }
-  const QByteArrayView rest = QByteArrayView(bytes).sliced(at);
-  return rest.startsWith("3DMetafile") || (at == 0 && rest.startsWith("3DMF"));
-}
-
 QString OpenFailureMessage(const QString& fileName, const QString& why) {
   return QStringLiteral("Unable to open ") + fileName + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + ')');
 }

@@ -25,10 +25,6 @@ Object3DRef BuildModel(const QByteArray& text, QString* error);
 // cannot be read or is larger than kMaxFileBytes.
 bool ReadWholeFile(const QString& path, QByteArray* bytes, QString* error);
 
-// True when the bytes begin (after blanks and "#" comment lines) as a 3DMF
-// file does: "3DMetafile" for text, "3DMF" for binary.
-bool HasMetafileHeader(const QByteArray& bytes);
-
 // The message of a model file that could not be opened: "Unable to open
 // NAME (why)", or without the bracket when there is no reason.
 QString OpenFailureMessage(const QString& fileName, const QString& why);

@@ -11,6 +11,7 @@
 #include "app/Resources.h"
 #include "palette/Window1.h"
 #include "picture/DocumentPlace.h"
+#include "platform/3d/Reader3DMF.h"
 #include "platform/KeyState.h"
 #include "platform/PictCodec.h"
 #include "platform/PictureFiles.h"
@@ -305,7 +306,7 @@ bool tdViewer::LoadModel(const QString& path) {
       modelFolder = QFileInfo(path).absolutePath();
       return true;
     }
-    modelReason = SwapModel::HasMetafileHeader(text);
+    modelReason = looksLike3DMF(text.constData(), size_t(text.size()));
   }
   QString pictureError;
   const Picture picture = PictureFiles::open(path, &pictureError);

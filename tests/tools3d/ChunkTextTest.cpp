@@ -190,24 +190,6 @@ TEST(TextureReader, AnUnreadableChunkGivesNoRowButKeepsTheOthersInStep) {
   EXPECT_EQ(listing.rows[0].chunk, 1) << "the row still names the second chunk";
 }
 
-TEST(SwapModel, MetafileHeaderTellsModelFilesFromOthers) {
-  const struct {
-    QByteArray start;
-    bool model;
-  } cases[] = {
-      {"3DMetafile ( 1 6 Normal NULL )", true},
-      {"\r\n  3DMetafile (", true},
-      {"# written by hand\r3DMetafile ( 1 6", true},
-      {QByteArray("3DMF\0\0\0\x10", 8), true},  // binary
-      {"  3DMF", false},
-      {"TriMesh ( 2 0 0 0 4 0", false},
-      {"# 3DMetafile", false},
-      {"\x89PNG\r\n", false},
-      {"", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(SwapModel::HasMetafileHeader(c.start), c.model) << c.start.toStdString();
-}
-
 TEST(SwapModel, ReplacementPictureSidesAreWholeGroups) {
   const struct {
     QSize clipboard, replacement;

@@ -155,11 +155,20 @@ private:
   qint64 total_ = 0;
 };
 
+bool isBinary3DMF(const char* text, size_t length) { return length >= 4 && std::memcmp(text, "3DMF", 4) == 0; }
+
 }  // namespace
+
+bool looksLike3DMF(const char* text, size_t length) {
+  if (isBinary3DMF(text, length)) return true;
+  Tokens tokens(text, length);
+  tokens.skipSpace();
+  return std::string_view(text, length).substr(size_t(tokens.offset())).starts_with("3DMetafile");
+}
 
 Read3DMFResult read3DMF(const char* text, size_t length) {
   Read3DMFResult result;
-  if (length >= 4 && std::memcmp(text, "3DMF", 4) == 0) {
+  if (isBinary3DMF(text, length)) {
     result.error = QStringLiteral("binary 3DMF files are not supported");
     return result;
   }

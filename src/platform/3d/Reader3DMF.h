@@ -35,3 +35,9 @@ struct Read3DMFResult {
 constexpr qint64 kMax3DMFElements = 20'000'000;
 
 Read3DMFResult read3DMF(const char* text, size_t length);
+
+// True when the text begins as a 3DMF file does: "3DMetafile" after the
+// blanks and comments the reader passes over, or the binary form's "3DMF"
+// at the very start. A file that does and still cannot be read is a broken
+// model rather than some other kind of file.
+bool looksLike3DMF(const char* text, size_t length);

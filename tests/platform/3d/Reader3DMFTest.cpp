@@ -352,3 +352,22 @@ TEST(Reader3DMF, NumbersThatAreNoFiniteFloatAreRefused) {
   // Large but finite floats still read.
   EXPECT_TRUE(read("Triangle ( 3e38 0 0 1 0 0 0 1 0 )").shape);
 }
+
+TEST(Reader3DMF, TheHeaderTellsModelFilesFromOthers) {
+  const struct {
+    QByteArray start;
+    bool model;
+  } cases[] = {
+      {"3DMetafile ( 1 6 Normal NULL )", true},
+      {"\r\n  3DMetafile (", true},
+      {"# written by hand\r3DMetafile ( 1 6", true},
+      {QByteArray("3DMF\0\0\0\x10", 8), true},  // binary
+      {"  3DMF", false},
+      {"TriMesh ( 2 0 0 0 4 0", false},
+      {"# 3DMetafile", false},
+      {"\x89PNG\r\n", false},
+      {"", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(looksLike3DMF(c.start.constData(), size_t(c.start.size())), c.model) << c.start.toStdString();
+}
