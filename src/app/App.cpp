@@ -9,6 +9,7 @@
 #include "app/ExceptionReport.h"
 #include "app/Module1.h"
 #include "app/Resources.h"
+#include "app/SecondStart.h"
 #include "app/Startup.h"
 #include "app/iniClass.h"
 #include "palette/Window1.h"
@@ -50,35 +51,26 @@ int App::run(const CommandLine::Request& request) {
 }
 
 bool App::startChannel(const CommandLine::Request& request, int* exitCode) {
-  const QString display = request.display.isEmpty() ? qEnvironmentVariable("DISPLAY") : request.display;
-  const std::optional<QString> name =
-      InstanceChannel::nameFor(platformName(), display, qEnvironmentVariable("WAYLAND_DISPLAY"));
+  const std::optional<QString> name = SecondStart::channelName(request, platformName());
   if (!name) return true;
   channel_ = std::make_unique<InstanceChannel>(InstanceChannel::defaultFolder(), *name);
-  switch (channel_->start(request.file)) {
+  const InstanceChannel::Start answer = channel_->start(request.file);
+  switch (answer) {
     case InstanceChannel::Start::Listening:
       connect(channel_.get(), &InstanceChannel::showAsked, this, &App::showPalette);
       connect(channel_.get(), &InstanceChannel::openAsked, this, &App::openGivenFile);
       connect(channel_.get(), &InstanceChannel::peerRefused, this,
               [](const QString& why) { qWarning("A message to the running program was refused: %s", qPrintable(why)); });
       return true;
-    case InstanceChannel::Start::HandedOver:
-      *exitCode = 0;
-      return false;
-    case InstanceChannel::Start::Refused:
-      qCritical("Voxtrope already runs and refused %s", qPrintable(request.file));
-      *exitCode = 1;
-      return false;
-    case InstanceChannel::Start::NoAnswer:
-      qCritical("Voxtrope already runs but does not answer");
-      *exitCode = 1;
-      return false;
     case InstanceChannel::Start::NoChannel:
       qWarning("No channel to later starts of Voxtrope: each will run on its own");
       channel_.reset();
       return true;
+    default:
+      // A program started since this start looked (SecondStart::handOver).
+      *exitCode = SecondStart::endAfter(answer, request.file);
+      return false;
   }
-  return true;
 }
 
 // Open() ends by showing the palette: from then on it takes files.

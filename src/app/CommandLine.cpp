@@ -92,6 +92,7 @@ Request parse(const QStringList& arguments, const QString& workingFolder) {
     return request;
   }
   request.display = parser.value(QStringLiteral("display"));
+  request.platform = parser.value(QStringLiteral("platform"));
   const QStringList files = parser.positionalArguments();
   if (!files.isEmpty()) {
     request.file = absolutePath(files.first(), workingFolder);

@@ -5,8 +5,9 @@
 //
 // The options that Qt's application objects take for themselves (-platform,
 // -display, -style, -session, ...) are known here too, hidden from the
-// usage: the application object consumes them later. -display is kept: it
-// names the display the program runs on.
+// usage: the application object consumes them later. -display and
+// -platform are kept: they name the display and the window system the
+// program runs on.
 
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,7 @@ struct Request {
   // The program holds one document, so only the first file named opens.
   QString file;
   QString display;   // the value of -display, empty when not given
+  QString platform;  // the value of -platform, empty when not given
 };
 
 // Reads arguments (the program's name first, as in argv); relative paths

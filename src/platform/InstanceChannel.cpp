@@ -66,11 +66,30 @@ QByteArray InstanceChannel::message(const QString& path) {
   return message + bytes;
 }
 
+bool InstanceChannel::folderUsable() const {
+  return !socketPath_.isEmpty() && QFileInfo(QFileInfo(socketPath_).absolutePath()).isDir();
+}
+
+InstanceChannel::Start InstanceChannel::handOver(const QString& path) {
+  if (!folderUsable()) return Start::NoChannel;
+  bool nobodyListens = false;
+  return askRunningProgram(path, &nobodyListens);
+}
+
 InstanceChannel::Start InstanceChannel::start(const QString& path) {
-  if (socketPath_.isEmpty() || !QFileInfo(QFileInfo(socketPath_).absolutePath()).isDir()) return Start::NoChannel;
+  if (!folderUsable()) return Start::NoChannel;
   QLockFile lock(lockPath_);
   if (!lock.tryLock(kLockWaitMs)) return Start::NoChannel;
 
+  bool nobodyListens = false;
+  const Start answer = askRunningProgram(path, &nobodyListens);
+  if (!nobodyListens) return answer;
+  if (foundNoProgram) foundNoProgram();
+  QLocalServer::removeServer(socketPath_);
+  return server_.listen(socketPath_) ? Start::Listening : Start::NoChannel;
+}
+
+InstanceChannel::Start InstanceChannel::askRunningProgram(const QString& path, bool* nobodyListens) {
   QLocalSocket running;
   running.connectToServer(socketPath_);
   if (running.waitForConnected(kAnswerWaitMs)) {
@@ -84,11 +103,9 @@ InstanceChannel::Start InstanceChannel::start(const QString& path) {
   }
   // No program listens: no socket, or one left by a program that crashed.
   // Anything else (the folder refused us, say) is not ours to replace.
-  if (running.error() != QLocalSocket::ServerNotFoundError && running.error() != QLocalSocket::ConnectionRefusedError)
-    return Start::NoChannel;
-  if (foundNoProgram) foundNoProgram();
-  QLocalServer::removeServer(socketPath_);
-  return server_.listen(socketPath_) ? Start::Listening : Start::NoChannel;
+  *nobodyListens = running.error() == QLocalSocket::ServerNotFoundError ||
+                   running.error() == QLocalSocket::ConnectionRefusedError;
+  return Start::NoChannel;
 }
 
 void InstanceChannel::takePeer() {

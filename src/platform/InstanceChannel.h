@@ -61,6 +61,12 @@ public:
   // Hands path (absolute; empty: only show the running program) to the
   // program running for this name, or else listens.
   Start start(const QString& path);
+  // Hands path to the program running for this name, if one listens: what
+  // a second start does before it builds its application object. It only
+  // connects: it takes no lock and never listens. NoChannel: no program
+  // took the message (none listens, or the channel cannot be used), and
+  // start() is the next step.
+  Start handOver(const QString& path);
 
   // Tests: when set, start() calls this under the lock once it found no
   // program listening, before it listens itself.
@@ -79,6 +85,11 @@ signals:
   void peerRefused(const QString& why);
 
 private:
+  bool folderUsable() const;
+  // Connects to the program listening on the socket and hands it path;
+  // *nobodyListens is set when there is no socket or it refuses
+  // connections (left by a program that crashed).
+  Start askRunningProgram(const QString& path, bool* nobodyListens);
   void takePeer();
   void readPeer(QLocalSocket* peer);
   void refusePeer(QLocalSocket* peer, const QString& why);

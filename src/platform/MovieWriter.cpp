@@ -4,29 +4,23 @@
 #include <QImage>
 #include <algorithm>
 
+#include "platform/FFmpegLibrary.h"
 #include "platform/SaveFile.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/log.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
 
 namespace {
 
+const FFmpeg::Library& ffmpeg() { return FFmpeg::library(); }
+
 QString ffmpegError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
+  ffmpeg().av_strerror(code, text, sizeof text);
   return QString::fromLocal8Bit(text);
 }
 
 // H.264 first; MPEG-4 part 2 is built into every libavcodec.
 const AVCodec* findEncoder() {
-  if (const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_H264)) return codec;
-  return avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+  if (const AVCodec* codec = ffmpeg().avcodec_find_encoder(AV_CODEC_ID_H264)) return codec;
+  return ffmpeg().avcodec_find_encoder(AV_CODEC_ID_MPEG4);
 }
 
 }  // namespace
@@ -48,15 +42,20 @@ struct MovieWriter::Impl {
   ~Impl() { release(); }
 
   void release() {
-    sws_freeContext(scaler);
-    scaler = nullptr;
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&codec);
-    if (format) {
-      if (format->pb) avio_closep(&format->pb);
-      avformat_free_context(format);
-      format = nullptr;
+    // Nothing was made unless FFmpeg's libraries were loaded: a writer that
+    // never opened a movie does not load them to release it.
+    if (scaler || packet || frame || codec || format) {
+      const FFmpeg::Library& av = ffmpeg();
+      av.sws_freeContext(scaler);
+      scaler = nullptr;
+      av.av_packet_free(&packet);
+      av.av_frame_free(&frame);
+      av.avcodec_free_context(&codec);
+      if (format) {
+        if (format->pb) av.avio_closep(&format->pb);
+        av.avformat_free_context(format);
+        format = nullptr;
+      }
     }
     stream = nullptr;
     open = false;
@@ -70,16 +69,16 @@ struct MovieWriter::Impl {
   // Sends a frame (null: the end) and writes every packet the encoder has
   // ready, each lasting one frame period.
   bool encode(AVFrame* input) {
-    int result = avcodec_send_frame(codec, input);
+    int result = ffmpeg().avcodec_send_frame(codec, input);
     if (result < 0) return fail("The movie frame could not be encoded: " + ffmpegError(result));
     for (;;) {
-      result = avcodec_receive_packet(codec, packet);
+      result = ffmpeg().avcodec_receive_packet(codec, packet);
       if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
       if (result < 0) return fail("The movie frame could not be encoded: " + ffmpegError(result));
       packet->duration = 1;
-      av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+      ffmpeg().av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
       packet->stream_index = stream->index;
-      result = av_interleaved_write_frame(format, packet);
+      result = ffmpeg().av_interleaved_write_frame(format, packet);
       if (result < 0) return fail("The movie could not be written: " + ffmpegError(result));
     }
   }
@@ -111,7 +110,7 @@ MovieWriter::MovieWriter() : impl_(std::make_unique<Impl>()) {}
 
 MovieWriter::~MovieWriter() = default;
 
-bool MovieWriter::encoderAvailable() { return findEncoder() != nullptr; }
+bool MovieWriter::encoderAvailable() { return ffmpeg().loaded() && findEncoder() != nullptr; }
 
 bool MovieWriter::isOpen() const { return impl_->open; }
 int MovieWriter::frameCount() const { return impl_->frames; }
@@ -132,11 +131,12 @@ bool MovieWriter::open(const QString& path, int width, int height, int framesPer
   m.trackFailed = false;
   if (width < 1 || height < 1 || framesPerSecond < 1 || !Picture::sizeIsAcceptable(width, height))
     return m.fail("The movie's frame size is not usable.");
+  if (!ffmpeg().loaded()) return m.fail(ffmpeg().error);
   const AVCodec* encoder = findEncoder();
   if (!encoder) return m.fail("No movie encoder is available.");
   // The encoders log their settings and statistics at the informational
   // level on standard error; only their errors are worth showing there.
-  av_log_set_level(AV_LOG_ERROR);
+  ffmpeg().av_log_set_level(AV_LOG_ERROR);
 
   m.file = std::make_unique<SaveFile>(path);
   if (!m.file->open()) {
@@ -153,12 +153,12 @@ bool MovieWriter::open(const QString& path, int width, int height, int framesPer
     return m.fail(why);
   };
 
-  int result = avformat_alloc_output_context2(&m.format, nullptr, "mov", temporary.constData());
+  int result = ffmpeg().avformat_alloc_output_context2(&m.format, nullptr, "mov", temporary.constData());
   if (result < 0 || !m.format) return failOpen("The movie could not be made: " + ffmpegError(result));
-  m.stream = avformat_new_stream(m.format, nullptr);
-  m.codec = avcodec_alloc_context3(encoder);
-  m.frame = av_frame_alloc();
-  m.packet = av_packet_alloc();
+  m.stream = ffmpeg().avformat_new_stream(m.format, nullptr);
+  m.codec = ffmpeg().avcodec_alloc_context3(encoder);
+  m.frame = ffmpeg().av_frame_alloc();
+  m.packet = ffmpeg().av_packet_alloc();
   if (!m.stream || !m.codec || !m.frame || !m.packet) return failOpen("Not enough memory for the movie.");
 
   m.width = width;
@@ -173,19 +173,19 @@ bool MovieWriter::open(const QString& path, int width, int height, int framesPer
   // encoder must not hold more of them back than the codec needs.
   m.codec->thread_count = 1;
   if (encoder->id == AV_CODEC_ID_H264) {
-    av_opt_set(m.codec->priv_data, "preset", "veryfast", 0);
-    av_opt_set(m.codec->priv_data, "tune", "zerolatency", 0);
-    av_opt_set(m.codec->priv_data, "crf", "20", 0);
+    ffmpeg().av_opt_set(m.codec->priv_data, "preset", "veryfast", 0);
+    ffmpeg().av_opt_set(m.codec->priv_data, "tune", "zerolatency", 0);
+    ffmpeg().av_opt_set(m.codec->priv_data, "crf", "20", 0);
   } else {
     m.codec->bit_rate = qint64(m.codec->width) * m.codec->height * framesPerSecond / 4;
     m.codec->max_b_frames = 0;
   }
   if (m.format->oformat->flags & AVFMT_GLOBALHEADER) m.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
-  result = avcodec_open2(m.codec, encoder, nullptr);
+  result = ffmpeg().avcodec_open2(m.codec, encoder, nullptr);
   m.trackFailed = result < 0;
   if (result < 0) return failOpen("The movie's video track could not be made: " + ffmpegError(result));
-  result = avcodec_parameters_from_context(m.stream->codecpar, m.codec);
+  result = ffmpeg().avcodec_parameters_from_context(m.stream->codecpar, m.codec);
   if (result < 0) return failOpen("The movie's video track could not be made: " + ffmpegError(result));
   m.stream->time_base = m.codec->time_base;
   m.stream->avg_frame_rate = m.codec->framerate;
@@ -193,12 +193,12 @@ bool MovieWriter::open(const QString& path, int width, int height, int framesPer
   m.frame->format = m.codec->pix_fmt;
   m.frame->width = m.codec->width;
   m.frame->height = m.codec->height;
-  result = av_frame_get_buffer(m.frame, 0);
+  result = ffmpeg().av_frame_get_buffer(m.frame, 0);
   if (result < 0) return failOpen("Not enough memory for the movie.");
 
-  result = avio_open(&m.format->pb, temporary.constData(), AVIO_FLAG_WRITE);
+  result = ffmpeg().avio_open(&m.format->pb, temporary.constData(), AVIO_FLAG_WRITE);
   if (result < 0) return failOpen("The movie file could not be written: " + ffmpegError(result));
-  result = avformat_write_header(m.format, nullptr);
+  result = ffmpeg().avformat_write_header(m.format, nullptr);
   if (result < 0) return failOpen("The movie file could not be written: " + ffmpegError(result));
   m.open = true;
   return true;
@@ -210,14 +210,14 @@ bool MovieWriter::appendFrame(const Picture& picture) {
   if (picture.isNull()) return m.fail("The movie frame is empty.");
   const QImage image = m.trackPicture(picture);
   if (image.isNull()) return m.fail("Not enough memory for the movie.");
-  m.scaler = sws_getCachedContext(m.scaler, image.width(), image.height(), AV_PIX_FMT_BGRA, m.frame->width,
+  m.scaler = ffmpeg().sws_getCachedContext(m.scaler, image.width(), image.height(), AV_PIX_FMT_BGRA, m.frame->width,
                                   m.frame->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!m.scaler) return m.fail("The movie frame could not be converted.");
-  int result = av_frame_make_writable(m.frame);
+  int result = ffmpeg().av_frame_make_writable(m.frame);
   if (result < 0) return m.fail("Not enough memory for the movie.");
   const uint8_t* source[1] = {image.constBits()};
   const int sourceStride[1] = {int(image.bytesPerLine())};
-  sws_scale(m.scaler, source, sourceStride, 0, image.height(), m.frame->data, m.frame->linesize);
+  ffmpeg().sws_scale(m.scaler, source, sourceStride, 0, image.height(), m.frame->data, m.frame->linesize);
   m.frame->pts = m.frames;
   if (!m.encode(m.frame)) return false;
   ++m.frames;
@@ -234,9 +234,9 @@ bool MovieWriter::finish() {
     return true;
   }
   bool written = m.encode(nullptr);
-  const int trailer = av_write_trailer(m.format);
+  const int trailer = ffmpeg().av_write_trailer(m.format);
   if (written && trailer < 0) written = m.fail("The movie could not be completed: " + ffmpegError(trailer));
-  const int closed = avio_closep(&m.format->pb);
+  const int closed = ffmpeg().avio_closep(&m.format->pb);
   if (written && closed < 0) written = m.fail("The movie could not be completed: " + ffmpegError(closed));
   m.release();
   if (written && !m.file->commit()) written = m.fail(m.file->errorString());

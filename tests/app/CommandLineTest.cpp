@@ -15,6 +15,7 @@ struct FileCase {
   QStringList arguments;
   QString file;
   QString display;
+  QString platform = {};
 };
 
 }  // namespace
@@ -31,7 +32,11 @@ TEST(CommandLine, FileToOpen) {
       {"colon_in_name", {"http:odd.png"}, "/home/user/pictures/http:odd.png", ""},
       {"dash_after_double_dash", {"--", "-dash.png"}, "/home/user/pictures/-dash.png", ""},
       // Qt's own options are taken and their values are no files.
-      {"qt_options", {"-display", ":7", "-style", "fusion", "-reverse", "d.jpg"}, "/home/user/pictures/d.jpg", ":7"},
+      {"qt_options",
+       {"-display", ":7", "-style", "fusion", "-platform", "xcb", "-reverse", "d.jpg"},
+       "/home/user/pictures/d.jpg",
+       ":7",
+       "xcb"},
       {"qt_option_with_equals", {"--session=abc", "e.jpg"}, "/home/user/pictures/e.jpg", ""},
   };
   for (const FileCase& c : cases) {
@@ -40,6 +45,7 @@ TEST(CommandLine, FileToOpen) {
     EXPECT_FALSE(request.exitStatus.has_value());
     EXPECT_EQ(request.file, c.file);
     EXPECT_EQ(request.display, c.display);
+    EXPECT_EQ(request.platform, c.platform);
     EXPECT_TRUE(request.standardOutput.isEmpty());
     EXPECT_TRUE(request.standardError.isEmpty()) << request.standardError.toStdString();
   }

@@ -28,4 +28,11 @@ run --no-such-option picture.png
 [[ ! -s $work/out ]] || fail "a wrong option wrote to standard output: $(cat "$work/out")"
 head -n1 "$work/err" | grep -qx "voxtrope: Unknown option 'no-such-option'." || fail "a wrong option said: $(cat "$work/err")"
 grep -q '^Usage: voxtrope' "$work/err" || fail "a wrong option gave no usage: $(cat "$work/err")"
-echo "--version, --help and a wrong option answer without a display"
+# FFmpeg's libraries, with the codecs they need, are mapped when the first
+# movie is made, not by every start (a second start included).
+env LD_TRACE_LOADED_OBJECTS=1 "$program" >"$work/libraries"
+grep -q 'libQt6Core' "$work/libraries" || fail "the loader listed no libraries: $(cat "$work/libraries")"
+! grep -E 'lib(avcodec|avformat|avutil|swscale)\.so' "$work/libraries" ||
+  fail "the program maps FFmpeg's libraries when it starts"
+
+echo "--version, --help and a wrong option answer without a display; FFmpeg is not mapped at start"

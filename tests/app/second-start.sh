@@ -44,21 +44,16 @@ pictureWindowIs() {
 paletteShown() { (($(windows Voxtrope) == 1)) && [[ -S $socket ]]; }
 alive() { kill -0 "$1" 2>/dev/null; }
 
-# Runs a second start in the background and waits for its end: status 0
-# within the time given (a start that became a program of its own never ends).
+# Runs a second start and waits for its end: status 0 within the time given
+# (a start that became a program of its own never ends, and is stopped).
+# $elapsed is its whole run in milliseconds.
 secondStart() {
   local log=$1 seconds=$2
   shift 2
-  local start=$(now) pid
-  "$program" "$@" >"$work/$log.log" 2>&1 &
-  pid=$!
-  pids+=($pid)
-  if ! waitFor "$seconds" "the second start ($log) to end" bash -c "! kill -0 $pid 2>/dev/null"; then
-    return 1
-  fi
-  local status=0
-  wait "$pid" || status=$?
+  local start=$(now) status=0
+  timeout --kill-after=5 "$seconds" "$program" "$@" >"$work/$log.log" 2>&1 || status=$?
   elapsed=$((($(now) - start) / 1000))
+  ((status != 124 && status != 137)) || { echo "The second start ($log) did not end within $seconds s" >&2; return 1; }
   ((status == 0)) || { echo "The second start ($log) ended with status $status" >&2; return 1; }
 }
 

@@ -47,9 +47,10 @@ build)
   [[ $(field Section) == graphics ]] || fail "Section: $(field Section)"
   [[ -n $(field Description) ]] || fail "No description"
   # Found by dpkg-shlibdeps from the libraries the program links, with
-  # the minimal versions they need where the library tells them.
+  # the minimal versions they need where the library tells them; FFmpeg's,
+  # loaded when the first movie is made, are named by the build.
   depends=$(field Depends)
-  for library in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libavcodec59; do
+  for library in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libavutil57 libswscale6 libavcodec59 libavformat59; do
     [[ $depends =~ (^|, )$library\ \(\>= ]] || fail "Depends lacks $library with its version: $depends"
   done
   [[ $depends =~ (^|, )libxcb1(,|$| ) ]] || fail "Depends lacks libxcb1: $depends"

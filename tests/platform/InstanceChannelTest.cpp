@@ -20,16 +20,18 @@ namespace {
 
 const QString kName = QStringLiteral("voxtrope-test");
 
-// A second start, on a thread of its own: its start() waits for the
+// A second start, on a thread of its own: its start() (or handOver(),
+// what the program does before its application object) waits for the
 // answer, which the running channel gives on this (the test's) event loop.
 struct SecondStart {
+  enum Step { Start, HandOverOnly };
   std::atomic<bool> done{false};
   InstanceChannel::Start result = InstanceChannel::Start::NoChannel;
   std::thread thread;
-  SecondStart(const QString& folder, const QString& path) {
-    thread = std::thread([this, folder, path] {
+  SecondStart(const QString& folder, const QString& path, Step step = Start) {
+    thread = std::thread([this, folder, path, step] {
       InstanceChannel second(folder, kName);
-      result = second.start(path);
+      result = step == Start ? second.start(path) : second.handOver(path);
       done = true;
     });
   }
@@ -159,18 +161,26 @@ TEST_F(Channel, SilentPeerNeitherBlocksNorStays) {
   EXPECT_EQ(refused, QStringList{"sent no message in time"});
 }
 
-TEST(InstanceChannelStart, StaleSocketOfACrashedProgramIsReplaced) {
-  QTemporaryDir folder;
-  InstanceChannel channel(folder.path(), kName);
-  // What a program that crashed leaves: a socket file nobody listens on.
-  const QByteArray path = QFile::encodeName(channel.socketPath());
+namespace {
+
+// What a program that crashed leaves: a socket file nobody listens on.
+void leaveStaleSocket(const QString& socketPath) {
+  const QByteArray path = QFile::encodeName(socketPath);
   const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, path.constData(), size_t(path.size()) + 1);
   ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ::close(fd);
-  ASSERT_TRUE(QFileInfo::exists(channel.socketPath()));
+  ASSERT_TRUE(QFileInfo::exists(socketPath));
+}
+
+}  // namespace
+
+TEST(InstanceChannelStart, StaleSocketOfACrashedProgramIsReplaced) {
+  QTemporaryDir folder;
+  InstanceChannel channel(folder.path(), kName);
+  leaveStaleSocket(channel.socketPath());
 
   ASSERT_EQ(channel.start(QString()), InstanceChannel::Start::Listening);
   QStringList opened;
@@ -207,4 +217,27 @@ TEST(InstanceChannelStart, TwoStartsAtTheSameMomentEndWithOneProgram) {
 TEST(InstanceChannelStart, NoChannelWithoutItsFolder) {
   InstanceChannel channel(QStringLiteral("/nonexistent/folder"), kName);
   EXPECT_EQ(channel.start(QString()), InstanceChannel::Start::NoChannel);
+}
+
+// Before its application object a start only asks: whatever it finds, it
+// neither listens nor touches the socket, which start() then deals with.
+TEST(InstanceChannelHandOver, OnlyAsksTheRunningProgram) {
+  QTemporaryDir folder;
+  InstanceChannel early(folder.path(), kName);
+  EXPECT_EQ(early.handOver("/f.png"), InstanceChannel::Start::NoChannel);
+  EXPECT_FALSE(early.isListening());
+  EXPECT_FALSE(QFileInfo::exists(early.socketPath()));
+
+  leaveStaleSocket(early.socketPath());
+  EXPECT_EQ(early.handOver("/f.png"), InstanceChannel::Start::NoChannel);
+  EXPECT_FALSE(early.isListening());
+  EXPECT_TRUE(QFileInfo::exists(early.socketPath()));
+
+  InstanceChannel running(folder.path(), kName);
+  ASSERT_EQ(running.start(QString()), InstanceChannel::Start::Listening);
+  QStringList opened;
+  QObject::connect(&running, &InstanceChannel::openAsked, [&](const QString& file) { opened << file; });
+  SecondStart second(folder.path(), "/f.png", SecondStart::HandOverOnly);
+  EXPECT_EQ(second.wait(), InstanceChannel::Start::HandedOver);
+  EXPECT_EQ(opened, QStringList{"/f.png"});
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <unistd.h>
 
+#include "platform/FFmpegLibrary.h"
 #include "platform/MovieWriter.h"
 #include "support/MovieProbe.h"
 #include "support/TestSupport.h"
@@ -196,4 +197,21 @@ TEST(MovieWriter, FailedStartOrCancelLeavesNoFile) {
   QFile kept(path);
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), "old");
+}
+
+// FFmpeg's libraries are loaded when a movie is first made: the version the
+// program was built against, or a message that names what is missing.
+TEST(FFmpegLibrary, LoadsTheVersionBuiltAgainstOrSaysWhatIsMissing) {
+  const FFmpeg::Library built = FFmpeg::load(FFmpeg::builtAgainst());
+  EXPECT_TRUE(built.loaded()) << built.error.toStdString();
+  EXPECT_NE(built.avcodec_find_encoder, nullptr);
+  EXPECT_NE(built.sws_scale, nullptr);
+  EXPECT_NE(built.avio_closep, nullptr);
+
+  FFmpeg::FileNames missing = FFmpeg::builtAgainst();
+  missing.avcodec.major = 999;
+  const FFmpeg::Library none = FFmpeg::load(missing);
+  EXPECT_FALSE(none.loaded());
+  EXPECT_TRUE(none.error.startsWith("FFmpeg's libraries could not be loaded: ")) << none.error.toStdString();
+  EXPECT_TRUE(none.error.contains("libavcodec.so.999")) << none.error.toStdString();
 }

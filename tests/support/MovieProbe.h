@@ -120,18 +120,23 @@ inline void expectFramesAreThoseWritten(const QString& path, QSize trackSize, co
     const QImage& frame = decoded[qsizetype(i)];
     const double own = meanDifference(frame, written[i], picture);
     EXPECT_LT(own, tolerance) << "frame " << i;
-    for (size_t j = 0; j < written.size(); ++j)
-      if (j != i) EXPECT_LT(own, meanDifference(frame, written[j], picture)) << "frame " << i << " looks like picture " << j;
-    if (trackSize.width() > picture.width())
+    for (size_t j = 0; j < written.size(); ++j) {
+      if (j != i) {
+        EXPECT_LT(own, meanDifference(frame, written[j], picture)) << "frame " << i << " looks like picture " << j;
+      }
+    }
+    if (trackSize.width() > picture.width()) {
       EXPECT_LT(meanDifference(frame, written[i], QRect(picture.width(), 0, trackSize.width() - picture.width(),
                                                         trackSize.height())),
                 tolerance)
           << "right padding of frame " << i;
-    if (trackSize.height() > picture.height())
+    }
+    if (trackSize.height() > picture.height()) {
       EXPECT_LT(meanDifference(frame, written[i], QRect(0, picture.height(), trackSize.width(),
                                                         trackSize.height() - picture.height())),
                 tolerance)
           << "bottom padding of frame " << i;
+    }
   }
 }
 
