@@ -10,13 +10,10 @@ std::optional<QString> channelName(const CommandLine::Request& request, const QS
 }
 
 std::optional<int> handOver(const CommandLine::Request& request) {
-  // The platform Qt's application object will take: -platform first, then
-  // the user's QT_QPA_PLATFORM, then the program's own choice.
-  QString platform = request.platform;
-  if (platform.isEmpty()) platform = qEnvironmentVariable("QT_QPA_PLATFORM");
-  if (platform.isEmpty())
-    platform = QString::fromLatin1(DisplayPlatform::choose(
-        {qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"), qgetenv("XDG_SESSION_TYPE")}));
+  // The platform Qt's application object will take: -platform first.
+  const QString platform = request.platform.isEmpty()
+                               ? QString::fromLocal8Bit(DisplayPlatform::expected(DisplayPlatform::current()))
+                               : request.platform;
   const std::optional<QString> name = channelName(request, platform);
   if (!name) return std::nullopt;
   InstanceChannel channel(InstanceChannel::defaultFolder(), *name);

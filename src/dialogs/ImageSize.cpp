@@ -11,7 +11,6 @@ namespace ImageSize {
 
 namespace {
 
-
 // "#.##": at most two decimals, no trailing zeros, no trailing point.
 QString twoPlaces(double figure) {
   QString text = QString::number(figure, 'f', 2);

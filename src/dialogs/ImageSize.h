@@ -52,7 +52,6 @@ QSize newSize(const QString& typedWidth, const QString& typedHeight);
 // and when enlarging); null when it cannot be allocated.
 Picture scaled(const Picture& source, QSize size);
 
-
 // The size fields' key filter: digits only, at most kMaxDigits of them.
 // Editing keys, selections and pasting digits work as usual; everything
 // else is refused.

@@ -1,6 +1,5 @@
 #include "dialogs/frmImageSize.h"
 
-
 #include "app/Module1.h"
 #include "dialogs/ImageSize.h"
 #include "palette/Window1.h"

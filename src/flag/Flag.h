@@ -8,7 +8,6 @@ namespace Flag {
 // Convert found it) when there is nothing selected to wave.
 bool StartFlag();
 
-
 // "Apply Normal" and "Apply Anaglyph": the flag view becomes the document,
 // with undo. The animation holds still while the view is rendered; false
 // (with a message, the flag still open and waving) when the view gives no

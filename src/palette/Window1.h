@@ -104,6 +104,10 @@ public:
   void OpenThisDoc(const QString& path);
   void CreateNewPicture();
   bool mSave();
+  // The open document closes with its picture window, which asks about
+  // unsaved changes first; false when it stays open (Cancel in the save
+  // prompt, a failed save). HitCancel tells whether Cancel was chosen.
+  bool CloseDocument();
   void mUndo();
   Q_INVOKABLE void _mnuNew_Action();
   Q_INVOKABLE void _mnuOpen_Action();

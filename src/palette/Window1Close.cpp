@@ -9,18 +9,11 @@
 #include "app/App.h"
 #include "convert/ConvertThread.h"
 #include "palette/Window1.h"
-#include "picture/Dialog1.h"
 
 namespace {
 
 void raiseExitNow(ConvertThread* thread) {
   if (thread) thread->ExitNow = true;
-}
-
-// Asks the picture window to close; false when it stayed open.
-bool closePictureWindow() {
-  if (Dialog1* pictureWindow = Dialog1::existing()) return pictureWindow->Close();
-  return true;
 }
 
 }  // namespace
@@ -57,13 +50,9 @@ bool Window1::Event_CancelClose(bool) {
     poll.start(5);
     if (ThreadIsRunning) waiting.exec();
   }
-  bool pictureStillOpen = false;
-  if (OpenedPict) {
-    pictureStillOpen = !closePictureWindow();
-    // A Save that was cancelled or failed leaves the picture window open
-    // with its changes: quitting now would lose them.
-    pictureStillOpen = pictureStillOpen || OpenedPict;
-  }
+  // A Save that was cancelled or failed leaves the picture window open
+  // with its changes: quitting now would lose them.
+  const bool pictureStillOpen = !CloseDocument();
   return HitCancel || pictureStillOpen;
 }
 

@@ -133,12 +133,7 @@ void Window1::CreateNewPicture() {
   // The open document goes only once a new picture exists, and stays when
   // its window refuses to close (a running conversion, "Cancel" or a failed
   // save in the save prompt).
-  if (OpenedPict) {
-    if (Dialog1* view = Dialog1::existing()) {
-      HitCancel = false;
-      if (!view->Close()) return;
-    }
-  }
+  if (!CloseDocument()) return;
   OpenedPict = false;
   const Picture p(pNewTemp.image());
   if (p.isNull()) {
@@ -158,6 +153,14 @@ void Window1::CreateNewPicture() {
   OpenedPict = true;
   showPictureWindow();
   setGelSliderMaxima(this, p.size());
+}
+
+bool Window1::CloseDocument() {
+  HitCancel = false;
+  if (!OpenedPict) return true;
+  if (Dialog1* view = Dialog1::existing())
+    if (!view->Close()) return false;
+  return !OpenedPict;
 }
 
 void Window1::_mnuNew_Action() {

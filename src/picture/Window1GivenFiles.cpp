@@ -6,7 +6,6 @@
 
 #include "app/Module1.h"
 #include "palette/Window1.h"
-#include "picture/Dialog1.h"
 #include "picture/DocumentPlace.h"
 #include "platform/widgets/FileDrop.h"
 #include "tools3d/SwapModel.h"
@@ -34,15 +33,8 @@ void Window1::OpenGivenFile(const QString& path) {
     Module1::ShowMessageBox(kConverting, 2);
     return;
   }
-  // The program holds one document: the open one goes first, through its
-  // window's close and its save prompt.
-  if (OpenedPict) {
-    if (Dialog1* view = Dialog1::existing()) {
-      HitCancel = false;
-      if (!view->Close()) return;
-    }
-    if (OpenedPict) return;
-  }
+  // The program holds one document: the open one goes first.
+  if (!CloseDocument()) return;
   DocumentPlace::rememberFolder(path);
   OpenThisDoc(path);
 }

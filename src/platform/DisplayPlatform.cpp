@@ -10,6 +10,10 @@ namespace {
 bool chosen = false;
 }
 
+Environment current() {
+  return {qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"), qgetenv("XDG_SESSION_TYPE")};
+}
+
 QByteArray choose(const Environment& environment) {
   if (!environment.qpaPlatform.isEmpty()) return {};
   if (!environment.display.isEmpty()) return "xcb";
@@ -18,9 +22,12 @@ QByteArray choose(const Environment& environment) {
   return {};
 }
 
+QByteArray expected(const Environment& environment) {
+  return environment.qpaPlatform.isEmpty() ? choose(environment) : environment.qpaPlatform;
+}
+
 void chooseBeforeApplication() {
-  const QByteArray platform = choose({qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"),
-                                      qgetenv("XDG_SESSION_TYPE")});
+  const QByteArray platform = choose(current());
   if (platform.isEmpty()) return;
   // Qt reads its platform from the environment while the application is
   // built; forgetChoice() takes it back out.

@@ -19,9 +19,17 @@ struct Environment {
   QByteArray sessionType;     // XDG_SESSION_TYPE
 };
 
+// This process's environment.
+Environment current();
+
 // The Qt platform to run on ("xcb" or "wayland"), or empty to leave it to
 // the user's setting or to Qt.
 QByteArray choose(const Environment& environment);
+
+// The platform Qt's application object will take, before it is built: the
+// user's QT_QPA_PLATFORM, else choose()'s (empty: Qt's default). Qt's
+// -platform option, where given, comes before either.
+QByteArray expected(const Environment& environment);
 
 // Says where the program runs when the desktop places its windows.
 inline constexpr const char* kWaylandNotice =

@@ -13,6 +13,10 @@ FileNames builtAgainst() {
 
 Library load(const FileNames& files) {
   Library library;
+  const auto failed = [&library](const QLibrary& file) {
+    library.error = QStringLiteral("FFmpeg's libraries could not be loaded: ") + file.errorString();
+    return library;
+  };
   // The whole soname: given a name and a version, QLibrary falls back to
   // the unversioned "lib<name>.so" (the development files' link), which may
   // be another major version, of another ABI. A QLibrary object may go:
@@ -25,17 +29,11 @@ Library load(const FileNames& files) {
   QLibrary avcodec(soname(files.avcodec));
   QLibrary avformat(soname(files.avformat));
   for (QLibrary* file : {&avutil, &swscale, &avcodec, &avformat}) {
-    if (!file->load()) {
-      library.error = QStringLiteral("FFmpeg's libraries could not be loaded: ") + file->errorString();
-      return library;
-    }
+    if (!file->load()) return failed(*file);
   }
-#define VOX_FFMPEG_RESOLVE(file, function)                                                              \
-  library.function = reinterpret_cast<decltype(&::function)>(file.resolve(#function));                \
-  if (!library.function) {                                                                              \
-    library.error = QStringLiteral("FFmpeg's libraries could not be loaded: ") + file.errorString();    \
-    return library;                                                                                     \
-  }
+#define VOX_FFMPEG_RESOLVE(file, function)                                               \
+  library.function = reinterpret_cast<decltype(&::function)>(file.resolve(#function)); \
+  if (!library.function) return failed(file);
   VOX_FFMPEG_FUNCTIONS(VOX_FFMPEG_RESOLVE)
 #undef VOX_FFMPEG_RESOLVE
   return library;

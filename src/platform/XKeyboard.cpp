@@ -5,11 +5,12 @@
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QHash>
 #include <array>
 #include <cstdlib>
 #include <vector>
+
+#include "platform/XServer.h"
 
 namespace XKeyboard {
 
@@ -142,13 +143,8 @@ Server* theServer = nullptr;
 
 }  // namespace
 
-xcb_connection_t* connection() {
-  const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
-}
-
 std::optional<bool> isDown(int key) {
-  xcb_connection_t* x = connection();
+  xcb_connection_t* x = XServer::connection();
   if (!x) return std::nullopt;
   if (!theServer || theServer->connection() != x) {
     delete theServer;

@@ -7,9 +7,6 @@
 
 namespace XKeyboard {
 
-// Qt's connection to the X server; null where the program runs on none.
-xcb_connection_t* connection();
-
 // Whether the X server has the key (a Qt::Key value) down now: any key code
 // that carries one of its key symbols on the keyboard's map. Asks the
 // server (QueryKeymap) once per pass of the event loop. Nothing when there

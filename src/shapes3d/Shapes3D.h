@@ -16,13 +16,11 @@ namespace Shapes3D {
 // 4 ball2); empty outside 0..4.
 QString ShapeTemplate(int shapeIndex);
 
-
 // The selection's box in picture coordinates for a 3D preview (both ends
 // included, clipped to the document). Empty, after a message, when there
 // is no document, the box has no width or no height, or it lies off the
 // picture.
 QRect PreviewBox();
-
 
 // The shape view rendered into the document: false (with a message, the
 // preview still open) when the view gives no picture or the undo copy

@@ -41,7 +41,8 @@ pictureWindowIs() {
   [[ -n $id ]] && xwininfo -id "$id" | grep -q 'Map State: IsViewable' &&
     [[ $(xwininfo -id "$id" | sed -n 's/^ *Width: //p')x$(xwininfo -id "$id" | sed -n 's/^ *Height: //p') == "$1" ]]
 }
-paletteShown() { (($(windows Voxtrope) == 1)) && [[ -S $socket ]]; }
+# One program's palette is shown, and its socket is there.
+programListens() { paletteShown && (($(windows Voxtrope) == 1)) && [[ -S $socket ]]; }
 alive() { kill -0 "$1" 2>/dev/null; }
 
 # Runs a second start and waits for its end: status 0 within the time given
@@ -61,7 +62,7 @@ secondStart() {
 "$program" >"$work/first.log" 2>&1 &
 first=$!
 pids+=($first)
-waitFor 60 "the palette and its socket" paletteShown
+waitFor 60 "the palette and its socket" programListens
 [[ $(stat -c %a "$XDG_RUNTIME_DIR") == 700 ]] || { echo "the runtime folder is not private" >&2; exit 1; }
 
 cd "$work/pictures"
@@ -121,7 +122,7 @@ waitFor 30 "the killed program's windows to go" bash -c '(( $(xwininfo -root -tr
 "$program" >"$work/after-crash.log" 2>&1 &
 afterCrash=$!
 pids+=($afterCrash)
-waitFor 60 "the palette of the start after the crash" paletteShown
+waitFor 60 "the palette of the start after the crash" programListens
 secondStart after-crash-handover 60 "small picture.bmp"
 waitFor 60 "the picture handed to the start after the crash" pictureWindowIs 136x106
 alive "$afterCrash" && (($(windows Voxtrope) == 1)) || { echo "after the crash: $(windows Voxtrope) palettes" >&2; exit 1; }
@@ -140,6 +141,6 @@ if alive "$one"; then running=$one ended=$two; else running=$two ended=$one; fi
 status=0
 wait "$ended" || status=$?
 ((status == 0)) || { echo "of two starts at the same moment, the one that ended has status $status" >&2; exit 1; }
-waitFor 60 "the palette of the one left" paletteShown
+waitFor 60 "the palette of the one left" programListens
 alive "$running" || { echo "neither of two starts at the same moment runs" >&2; exit 1; }
 echo "Handed over, shown, past hostile peers, after a crash and from two starts at once: one program each time"

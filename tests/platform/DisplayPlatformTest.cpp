@@ -25,7 +25,13 @@ TEST(DisplayPlatform, RunsOnXWhereverAnXServerIsReachable) {
       {"the user's choice wins over Wayland", {"offscreen", "", "wayland-0", "wayland"}, ""},
       {"no window system: Qt's own message", {"", "", "", ""}, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(DisplayPlatform::choose(c.environment), c.platform) << c.what;
+  for (const Case& c : cases) {
+    EXPECT_EQ(DisplayPlatform::choose(c.environment), c.platform) << c.what;
+    // What the application object will then run on: the user's choice, or ours.
+    EXPECT_EQ(DisplayPlatform::expected(c.environment),
+              c.environment.qpaPlatform.isEmpty() ? c.platform : c.environment.qpaPlatform)
+        << c.what;
+  }
 }
 
 // The choice holds while the application is built, and is taken back after,

@@ -4,13 +4,14 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <cstdlib>
 #include <functional>
+
+#include "platform/XServer.h"
 
 namespace FullScreen {
 
@@ -35,15 +36,10 @@ Child* childOf(const QWidget* window) {
 
 bool grantedFullScreen(Qt::WindowType type) { return type == Qt::Window || type == Qt::Dialog; }
 
-xcb_connection_t* xConnection() {
-  const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
-}
-
 // The native window, when the window is on an X server and has one.
 xcb_window_t xWindow(const QWidget* window) {
   const QWindow* handle = window->windowHandle();
-  return xConnection() && handle && handle->handle() ? static_cast<xcb_window_t>(handle->winId()) : XCB_NONE;
+  return XServer::connection() && handle && handle->handle() ? static_cast<xcb_window_t>(handle->winId()) : XCB_NONE;
 }
 
 xcb_atom_t wmStateAtom(xcb_connection_t* connection) {
@@ -73,7 +69,7 @@ bool managed(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t wmSta
 QRect contentOnScreen(const QWidget* window) {
   const xcb_window_t native = xWindow(window);
   if (native == XCB_NONE || !window->isVisible()) return window->geometry();
-  xcb_connection_t* connection = xConnection();
+  xcb_connection_t* connection = XServer::connection();
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
   xcb_translate_coordinates_reply_t* reply =
       xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, native, root, 0, 0), nullptr);
@@ -93,7 +89,7 @@ public:
   static constexpr const char* kName = "FullScreenRemap";
 
   static void start(QWidget* window, Qt::WindowFlags flags, std::function<void()> show) {
-    xcb_connection_t* connection = xConnection();
+    xcb_connection_t* connection = XServer::connection();
     const xcb_window_t native = xWindow(window);
     const xcb_atom_t wmState = native != XCB_NONE ? wmStateAtom(connection) : XCB_NONE;
     const bool waits = wmState != XCB_NONE && window->isVisible() && managed(connection, native, wmState);
@@ -111,7 +107,7 @@ public:
     if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY) return false;
     const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
     if (property->window == native_ && property->atom == wmState_ &&
-        (property->state == XCB_PROPERTY_DELETE || !managed(xConnection(), native_, wmState_)))
+        (property->state == XCB_PROPERTY_DELETE || !managed(XServer::connection(), native_, wmState_)))
       QMetaObject::invokeMethod(this, &Remap::finish, Qt::QueuedConnection);
     return false;
   }
