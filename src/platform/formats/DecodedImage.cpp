@@ -1,4 +1,4 @@
-#include "platform/DecodedImage.h"
+#include "platform/formats/DecodedImage.h"
 
 #include <QRgba64>
 #include <algorithm>
