@@ -15,6 +15,8 @@
 #include "platform/formats/PictCodec.h"
 #include "platform/ReadFile.h"
 #include "platform/SaveFile.h"
+#include "platform/formats/HeifReader.h"
+#include "platform/formats/JxlReader.h"
 #include "platform/formats/WebpReader.h"
 
 namespace PictureFiles {
@@ -187,6 +189,10 @@ Picture fromBytes(const QByteArray& bytes, const QString& path, QString* error, 
     QString qtWhy;
     picture = readWithQt(bytes, &qtWhy);
     if (picture.isNull()) picture = readPict(bytes, &why);
+  } else if (HeifReader::recognises(bytes)) {
+    picture = HeifReader::read(bytes, &why).picture;
+  } else if (JxlReader::recognises(bytes)) {
+    picture = JxlReader::read(bytes, &why).picture;
   } else {
     picture = readWithQt(bytes, &why);
   }
@@ -230,6 +236,11 @@ const QList<Format>& formats() {
       {QStringLiteral("PNG"), {QStringLiteral("png")}, {"png"}},
       {QStringLiteral("TIFF"), {QStringLiteral("tif"), QStringLiteral("tiff")}, {"tiff", "tif"}},
       {QStringLiteral("WebP"), {QStringLiteral("webp")}, {"webp"}},
+      // Read by our own readers on their formats' libraries, never by Qt's.
+      {QStringLiteral("HEIC"), {QStringLiteral("heic")}, {}},
+      {QStringLiteral("HEIF"), {QStringLiteral("heif")}, {}},
+      {QStringLiteral("AVIF"), {QStringLiteral("avif")}, {}},
+      {QStringLiteral("JPEG XL"), {QStringLiteral("jxl")}, {}},
       // What else Export offers (Qt's writers), so that it all opens back.
       {QStringLiteral("PPM"), {QStringLiteral("ppm")}, {"ppm"}},
       {QStringLiteral("PGM"), {QStringLiteral("pgm")}, {"pgm"}},

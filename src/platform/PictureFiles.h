@@ -69,14 +69,15 @@ bool looksLikePict(const QByteArray& bytes);
 
 // A type of picture file Open reads: its name in the dialogs, its
 // extensions (the usual one first, without the dot) and the names Qt's
-// readers give it (empty for PICT, our own).
+// readers give it (empty for the types our own readers read: PICT, HEIC,
+// HEIF, AVIF, JPEG XL).
 struct Format {
   QString name;
   QStringList extensions;
   QList<QByteArray> readerNames;
 };
 // Every type Open reads, in the dialogs' order: PICT, JPEG, GIF, BMP, PNG,
-// TIFF, WebP, then the rest of what Export writes. The one list behind every
+// TIFF, WebP, HEIC, HEIF, AVIF, JPEG XL, then the rest of what Export writes. The one list behind every
 // dialog, drop target and reader that opens a picture.
 const QList<Format>& formats();
 

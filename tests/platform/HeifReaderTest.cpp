@@ -13,6 +13,7 @@
 #include "FormatToolsSupport.h"
 #include "HeifTestSupport.h"
 #include "PictTestSupport.h"
+#include "platform/PictureFiles.h"
 #include "platform/formats/HeifReader.h"
 
 namespace {
@@ -313,6 +314,24 @@ TEST_F(HeifReaderTest, KnowsHeifFilesByTheirContent) {
   for (const QByteArray& other : {QByteArray("\x89PNG\r\n\x1a\n", 8), QByteArray("RIFF\0\0\0\0WEBP", 12),
                                   QByteArray("\0\0\0\x0c" "ftypqt  ", 12), QByteArray()})
     EXPECT_FALSE(HeifReader::recognises(other)) << other.toHex().toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HeifReaderTest, OpenReadsHeifAndAvifFilesWhateverTheirNames) {
+  const QString heic = heifEnc(source(false, false), file("a.heic"));
+  QString log;
+  ASSERT_TRUE(PictTest::runConvert({source(false, false), file("b.avif")}, &log)) << log.toStdString();
+  for (const QString& path : {heic, file("b.avif")}) {
+    const QByteArray bytes = FormatTools::fileBytes(path);
+    QString error, reason;
+    EXPECT_EQ(PictTest::firstDifference(PictureFiles::fromBytes(bytes, "named.png", &error, &reason),
+                                        eightBitReference(path)),
+              "")
+        << reason.toStdString();
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "FormatToolsSupport.h"
 #include "PictTestSupport.h"
+#include "platform/PictureFiles.h"
 #include "platform/formats/JxlReader.h"
 
 namespace {
@@ -275,6 +276,18 @@ TEST_F(JxlReaderTest, RefusesSizesBeyondTheOpenLimitAtOnce) {
   }
   for (const QByteArray& other : {QByteArray("\x89PNG\r\n\x1a\n", 8), QByteArray("\xff\xd8\xff\xe0", 4), QByteArray()})
     EXPECT_FALSE(JxlReader::recognises(other)) << other.toHex().toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(JxlReaderTest, OpenReadsJpegXlFilesWhateverTheirNames) {
+  const QString png = source(8, false);
+  QString error, reason;
+  const Picture opened =
+      PictureFiles::fromBytes(FormatTools::fileBytes(cjxl(png, file("a.jxl"), {"-d", "0"})), "named.jpg", &error, &reason);
+  EXPECT_EQ(PictTest::firstDifference(opened, onWhite(FormatTools::asRgba64(png))), "") << reason.toStdString();
 }
 
 }  // namespace
