@@ -40,7 +40,7 @@ struct Reading {
   bool tooManyScans = false;
   int scanAtTruncation = 0;
   Segment exif{nullptr, 0};
-  Segment iccSegments[256];
+  Segment iccSegments[256] = {};
   int iccCount = 0;  // the segment count the profile's segments state
   bool iccBroken = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/formats/PngReader.h"
 
+#include <cmath>
 #include <memory>
 #include <spng.h>
 #include <vector>
@@ -57,10 +58,19 @@ PictureFormats::ColourInfo colourOf(spng_ctx* context, const QByteArray& bytes) 
   if (spng_get_srgb(context, &intent) == SPNG_OK) return colour;
   double gamma;
   if (spng_get_gama(context, &gamma) != SPNG_OK) return colour;
+  spng_chrm chrm;
+  const bool hasChromaticities = spng_get_chrm(context, &chrm) == SPNG_OK;
+  // gAMA 45455 with sRGB's chromaticities or none is what writers put
+  // beside (or instead of) an sRGB chunk: shown as sRGB, as browsers do.
+  auto near = [](double value, double expected) { return std::abs(value - expected) < 0.002; };
+  if (near(gamma, 0.45455) &&
+      (!hasChromaticities || (near(chrm.red_x, 0.64) && near(chrm.red_y, 0.33) && near(chrm.green_x, 0.30) &&
+                              near(chrm.green_y, 0.60) && near(chrm.blue_x, 0.15) && near(chrm.blue_y, 0.06) &&
+                              near(chrm.white_point_x, 0.3127) && near(chrm.white_point_y, 0.329))))
+    return colour;
   colour.hasGamma = true;
   colour.gamma = gamma;
-  spng_chrm chrm;
-  if (spng_get_chrm(context, &chrm) == SPNG_OK) {
+  if (hasChromaticities) {
     colour.hasChromaticities = true;
     colour.whiteX = chrm.white_point_x;
     colour.whiteY = chrm.white_point_y;
