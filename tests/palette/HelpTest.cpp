@@ -2,6 +2,7 @@
 // files beside the program are missing.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -51,6 +52,12 @@ protected:
             {"Unable to open the help PDF" + tail + folder.filePath("help.pdf"), 2},
             {"Unable to open the samples folder" + tail + folder.filePath("Samples"), 2},
             {"Unable to open the web page" + tail + "https://voxtrope.example.org/3d-glasses.html", 2}};
+  }
+  static std::string sortedText(const QList<QPair<QString, int>>& messages) {
+    QStringList lines;
+    for (const auto& [text, icon] : messages) lines << QString::number(icon) + " " + text;
+    lines.sort();
+    return lines.join('\n').toStdString();
   }
   QString openedFile(int index = 0) const {
     return QDir(folder.path()).relativeFilePath(opened.at(index).toLocalFile());
@@ -195,19 +202,19 @@ TEST_F(Help, TheOpenersAnswerIsHeard) {
     if (each.exitStatus) {
       QFile asked(bin.filePath("asked"));
       ASSERT_TRUE(asked.open(QIODevice::ReadOnly));
-      const QList<QByteArray> urls = asked.readAll().trimmed().split('\n');
-      ASSERT_EQ(urls.size(), 4);
-      EXPECT_EQ(QUrl::fromEncoded(urls.at(0)).toLocalFile(), folder.filePath("HTMLHelp/index.htm"));
-      EXPECT_EQ(QUrl::fromEncoded(urls.at(1)).toLocalFile(), folder.filePath("help.pdf"));
-      EXPECT_EQ(QUrl::fromEncoded(urls.at(2)).toLocalFile(), folder.filePath("Samples"));
-      EXPECT_EQ(QUrl::fromEncoded(urls.at(3)).scheme(), "https");
+      // The openers run side by side: in any order.
+      QStringList places;
+      for (const QByteArray& line : asked.readAll().trimmed().split('\n')) {
+        const QUrl url = QUrl::fromEncoded(line);
+        places << (url.isLocalFile() ? url.toLocalFile() : url.toString());
+      }
+      places.sort();
+      QStringList expected{folder.filePath("HTMLHelp/index.htm"), folder.filePath("help.pdf"),
+                           folder.filePath("Samples"), "https://voxtrope.example.org/3d-glasses.html"};
+      expected.sort();
+      EXPECT_EQ(places.join('\n').toStdString(), expected.join('\n').toStdString());
     }
-    // The openers end in any order.
-    QList<QPair<QString, int>> heard = messages;
-    QList<QPair<QString, int>> expected = each.reported ? cannotOpenMessages() : QList<QPair<QString, int>>{};
-    std::sort(heard.begin(), heard.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(sortedText(messages), sortedText(each.reported ? cannotOpenMessages() : QList<QPair<QString, int>>{}));
   }
 }
 
