@@ -8,6 +8,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTransform>
+#include <algorithm>
+#include <cmath>
+#include <lcms2.h>
+#include <vector>
 
 #include "FormatTestSupport.h"
 #include "platform/PictureFiles.h"
@@ -135,6 +139,83 @@ TEST_F(ColourAndOrientation, PngColourChunksConvertAsTheMatchingProfile) {
   for (const auto& chunks : {QList<QPair<QByteArray, QByteArray>>{{"sRGB", QByteArray(1, '\0')}},
                              QList<QPair<QByteArray, QByteArray>>{{"gAMA", bigEndian(45455)}}})
     EXPECT_LE(FormatTest::largestDifference(open(write("plain.png", withChunks(chunks))), FormatTest::photoLike(96, 64)), 1);
+}
+
+namespace {
+
+// An RGB profile of these primaries and white with one gamma curve.
+QByteArray gammaProfileOf(const cmsCIExyY& white, const cmsCIExyYTRIPLE& primaries, double gamma) {
+  cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
+  cmsToneCurve* curves[3] = {curve, curve, curve};
+  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+  cmsFreeToneCurve(curve);
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(profile, nullptr, &size);
+  QByteArray bytes(qsizetype(size), '\0');
+  cmsSaveProfileToMem(profile, bytes.data(), &size);
+  cmsCloseProfile(profile);
+  return bytes;
+}
+
+}  // namespace
+
+TEST_F(ColourAndOrientation, MatrixShaperProfilesConvertEveryColourAsLittleCmsDoesInFloatingPoint) {
+  // Every dark colour (where sRGB's curve is steepest) and a grid over the
+  // rest, beside Little CMS's unoptimised floating-point transform of the
+  // same profile, rounded: at most one level apart.
+  std::vector<int> levels;
+  for (int level = 0; level < 32; ++level) levels.push_back(level);
+  for (int level = 32; level < 255; level += 4) levels.push_back(level);
+  levels.push_back(255);
+  const int count = int(levels.size());
+  const cmsCIExyY d50{0.3457, 0.3585, 1};
+  const struct {
+    const char* name;
+    QByteArray profile;
+  } cases[] = {
+      {"Display P3", FormatTest::displayP3Profile()},
+      {"Adobe RGB", FormatTest::adobeRgbProfile()},
+      {"P3 primaries, gamma 2.2", FormatTest::gammaProfile(2.2, true)},
+      // ProPhoto's primaries: a matrix whose terms need more than 16 bits
+      // at the finest fixed-point scale.
+      {"ProPhoto", gammaProfileOf(d50, {{0.7347, 0.2653, 1}, {0.1596, 0.8404, 1}, {0.0366, 0.0001, 1}}, 1.8)},
+      // Imaginary primaries far outside the visible colours: a matrix no
+      // fixed-point scale holds, converted by Little CMS's own transform.
+      {"imaginary", gammaProfileOf(d50, {{1.5, -0.5, 1}, {-0.5, 1.5, 1}, {0.1, -0.5, 1}}, 2.2)},
+  };
+  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Picture picture = Picture::unfilled(count * count, count);
+    std::vector<double> samples;
+    for (int y = 0; y < count; ++y)
+      for (int x = 0; x < count * count; ++x) {
+        const int red = levels[std::size_t(x / count)], green = levels[std::size_t(x % count)],
+                  blue = levels[std::size_t(y)];
+        picture.row(y)[x] = 0xff000000u | quint32(red << 16 | green << 8 | blue);
+        samples.insert(samples.end(), {red / 255.0, green / 255.0, blue / 255.0});
+      }
+    cmsHPROFILE profile = cmsOpenProfileFromMem(c.profile.constData(), cmsUInt32Number(c.profile.size()));
+    cmsHTRANSFORM transform =
+        cmsCreateTransform(profile, TYPE_RGB_DBL, srgb, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                           cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
+    ASSERT_NE(transform, nullptr);
+    std::vector<double> converted(samples.size());
+    cmsDoTransform(transform, samples.data(), converted.data(), cmsUInt32Number(samples.size() / 3));
+    cmsDeleteTransform(transform);
+    cmsCloseProfile(profile);
+    Picture reference = Picture::unfilled(picture.Width(), picture.Height());
+    for (int y = 0, i = 0; y < count; ++y)
+      for (int x = 0; x < count * count; ++x, i += 3) {
+        auto level = [&](int channel) { return quint32(std::lround(std::clamp(converted[std::size_t(i + channel)], 0.0, 1.0) * 255)); };
+        reference.row(y)[x] = 0xff000000u | level(0) << 16 | level(1) << 8 | level(2);
+      }
+    PictureFormats::ColourInfo colour;
+    colour.icc = c.profile;
+    ColourToSrgb::convert(picture, colour);
+    EXPECT_EQ(FormatTest::firstDifferenceBeyond(picture, reference, 1), "");
+  }
+  cmsCloseProfile(srgb);
 }
 
 TEST_F(ColourAndOrientation, AProfileThatCannotBeUsedLeavesTheSamples) {

@@ -36,12 +36,10 @@ struct Conversion {
   bool grey = false;
   std::array<quint32, 256> greyColours{};
   // A matrix-shaper profile (every camera's, phone's and CICP's space) is
-  // converted here without lcms's general pipeline, at a few times its
-  // speed: each channel's curve to linear light, one matrix to sRGB's
-  // linear light, sRGB's curve from a table of kEncodeSteps + 1 entries.
+  // converted here without lcms's general pipeline, in integers: see
+  // prepareMatrixShaper.
   bool matrixShaper = false;
-  std::array<std::array<float, 256>, 3> toLinear{};
-  float matrix[3][3]{};
+  std::array<std::array<quint64, 256>, 3> contributions{};
   std::vector<uchar> encode;
   ~Conversion() {
     if (transform) cmsDeleteTransform(transform);
@@ -150,8 +148,6 @@ bool isNearlyIdentity(cmsHTRANSFORM transform) {
   return true;
 }
 
-constexpr int kEncodeSteps = 16383;
-
 // The colorants (D50 XYZ of full red, green, blue) of a matrix-shaper
 // profile, as the columns of a matrix.
 bool colorantsOf(cmsHPROFILE profile, double to[3][3]) {
@@ -181,47 +177,87 @@ bool inverted(const double m[3][3], double to[3][3]) {
 
 // Fills conversion's matrix-shaper tables from profile; false when it is
 // not one (a table-based profile goes through lcms's own transform).
+//
+// Each output channel is sRGB's curve of a sum of three terms, matrix
+// entry times an input channel's linear light. The terms are fixed point,
+// `scale` to linear 1, and each input value's three terms (one for each
+// output channel) sit in one 64-bit word as 16-bit lanes: a pixel's three
+// output channels are then two additions of words from the three tables
+// of 256 words. A negative entry's term gets -entry * scale added so that
+// no lane goes below zero (or borrows from its neighbour), and every lane
+// is made to carry the same offset, `bias`; the scale is the largest that
+// keeps the sum of a lane's largest terms within 16 bits. One table of
+// sRGB's curve, indexed by the lane (value bias + linear light * scale),
+// then gives the 8-bit channel, clamped to 0 and 255 outside [0, 1].
 bool prepareMatrixShaper(cmsHPROFILE profile, Conversion* conversion) {
   if (!cmsIsMatrixShaper(profile) || cmsGetColorSpace(profile) != cmsSigRgbData) return false;
   double source[3][3], srgbColorants[3][3], fromXyz[3][3];
   if (!colorantsOf(profile, source) || !colorantsOf(srgb(), srgbColorants) || !inverted(srgbColorants, fromXyz))
     return false;
+  double linear[3][256];
   const cmsTagSignature curves[] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
   for (int channel = 0; channel < 3; ++channel) {
     const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(profile, curves[channel]));
     if (!curve) return false;
     for (int value = 0; value < 256; ++value)
-      conversion->toLinear[std::size_t(channel)][std::size_t(value)] = cmsEvalToneCurveFloat(curve, float(value / 255.0));
+      linear[channel][value] = std::clamp<double>(cmsEvalToneCurveFloat(curve, float(value / 255.0)), 0, 1);
   }
+  double matrix[3][3];
   for (int row = 0; row < 3; ++row)
     for (int column = 0; column < 3; ++column) {
       double sum = 0;
       for (int k = 0; k < 3; ++k) sum += fromXyz[row][k] * source[k][column];
-      conversion->matrix[row][column] = float(sum);
+      matrix[row][column] = sum;
     }
-  conversion->encode.resize(kEncodeSteps + 1);
-  for (int step = 0; step <= kEncodeSteps; ++step) {
-    const double linear = double(step) / kEncodeSteps;
-    const double encoded = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
-    conversion->encode[std::size_t(step)] = uchar(std::lround(std::clamp(encoded, 0.0, 1.0) * 255));
+  // Coarser than 8192 steps to linear 1, sRGB's steep foot would put dark
+  // colours more than a level off.
+  for (qint64 scale = 32768; scale >= 8192; scale /= 2) {
+    qint64 terms[3][3][256], offsets[3] = {}, highest = 0;
+    for (int row = 0; row < 3; ++row)
+      for (int column = 0; column < 3; ++column) {
+        const double entry = matrix[row][column];
+        const qint64 offset = entry < 0 ? std::llround(-entry * double(scale)) : 0;
+        offsets[row] += offset;
+        for (int value = 0; value < 256; ++value)
+          terms[row][column][value] = std::llround(entry * linear[column][value] * double(scale)) + offset;
+      }
+    const qint64 bias = *std::max_element(offsets, offsets + 3);
+    for (int row = 0; row < 3; ++row) {
+      qint64 largest = 0;
+      for (int column = 0; column < 3; ++column) {
+        qint64* term = terms[row][column];
+        if (column == 0)
+          for (int value = 0; value < 256; ++value) term[value] += bias - offsets[row];
+        largest += *std::max_element(term, term + 256);
+      }
+      highest = std::max(highest, largest);
+    }
+    if (highest > 0xffff) continue;
+    for (int column = 0; column < 3; ++column)
+      for (int value = 0; value < 256; ++value)
+        conversion->contributions[std::size_t(column)][std::size_t(value)] =
+            quint64(terms[0][column][value]) << 32 | quint64(terms[1][column][value]) << 16 |
+            quint64(terms[2][column][value]);
+    conversion->encode.resize(std::size_t(highest) + 1);
+    for (qint64 lane = 0; lane <= highest; ++lane) {
+      const double light = std::clamp(double(lane - bias) / double(scale), 0.0, 1.0);
+      const double encoded = light <= 0.0031308 ? 12.92 * light : 1.055 * std::pow(light, 1 / 2.4) - 0.055;
+      conversion->encode[std::size_t(lane)] = uchar(std::lround(encoded * 255));
+    }
+    conversion->matrixShaper = true;
+    return true;
   }
-  conversion->matrixShaper = true;
-  return true;
+  return false;  // a matrix too far from sRGB's for 16 bits: lcms converts
 }
 
 void convertMatrixShaperRow(const Conversion& conversion, quint32* row, int width) {
-  const auto& [red, green, blue] = conversion.toLinear;
-  const auto& m = conversion.matrix;
+  const auto& [red, green, blue] = conversion.contributions;
   const uchar* encode = conversion.encode.data();
-  auto encoded = [encode](float linear) {
-    const float clamped = std::clamp(linear, 0.0f, 1.0f);
-    return quint32(encode[int(clamped * kEncodeSteps + 0.5f)]);
-  };
   for (int x = 0; x < width; ++x) {
     const quint32 pixel = row[x];
-    const float r = red[pixel >> 16 & 0xff], g = green[pixel >> 8 & 0xff], b = blue[pixel & 0xff];
-    row[x] = 0xff000000u | encoded(m[0][0] * r + m[0][1] * g + m[0][2] * b) << 16 |
-             encoded(m[1][0] * r + m[1][1] * g + m[1][2] * b) << 8 | encoded(m[2][0] * r + m[2][1] * g + m[2][2] * b);
+    const quint64 lanes = red[pixel >> 16 & 0xff] + green[pixel >> 8 & 0xff] + blue[pixel & 0xff];
+    row[x] = 0xff000000u | quint32(encode[lanes >> 32]) << 16 | quint32(encode[lanes >> 16 & 0xffff]) << 8 |
+             encode[lanes & 0xffff];
   }
 }
 
