@@ -65,6 +65,8 @@ TEST_F(ColourAndOrientation, EmbeddedProfilesConvertToSrgbAsImageMagickDoes) {
       {"grey-gamma18.jpg", FormatTest::greyGamma18Profile(), {"-colorspace", "Gray"}},
       // sRGB assigned, then converted to CMYK by the second -profile.
       {"cmyk.jpg", FormatTest::cmykProfile(), {"-quality", "95", "-profile", "srgb.icc"}},
+      // The same colours, enough of them to be converted in two bands.
+      {"cmyk-bands.jpg", FormatTest::cmykProfile(), {"-scale", "1280x840!", "-quality", "95", "-profile", "srgb.icc"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -12,6 +12,7 @@
 #include <jpeglib.h>
 
 #include "platform/PictureFiles.h"
+#include "platform/formats/Bands.h"
 #include "platform/formats/ColourToSrgb.h"
 #include "platform/formats/Orientation.h"
 
@@ -215,13 +216,17 @@ PictureFormats::Decoded read(const QByteArray& bytes, QString* reason) {
     const ColourToSrgb::CmykToSrgb toSrgb(profile);
     // Adobe's files store ink inverted (255 = none).
     const bool inverted = jpeg.info.saw_Adobe_marker;
-    std::vector<uchar> inks(std::size_t(width) * 4);
-    for (int y = 0; y < goodRows; ++y) {
-      quint32* row = picture.row(y);
-      const auto* samples = reinterpret_cast<const uchar*>(row);
-      for (std::size_t i = 0; i < inks.size(); ++i) inks[i] = inverted ? uchar(255 - samples[i]) : samples[i];
-      toSrgb.convertRow(inks.data(), row, width);
-    }
+    // A profile's CMYK is a 4-dimensional table, tens of ns a pixel: in
+    // bands over the cores.
+    Bands::overRows(goodRows, qint64(width) * goodRows, 1, [&](int first, int end) {
+      std::vector<uchar> inks(std::size_t(width) * 4);
+      for (int y = first; y < end; ++y) {
+        auto* row = reinterpret_cast<quint32*>(bits + stride * y);
+        const auto* samples = reinterpret_cast<const uchar*>(row);
+        for (std::size_t i = 0; i < inks.size(); ++i) inks[i] = inverted ? uchar(255 - samples[i]) : samples[i];
+        toSrgb.convertRow(inks.data(), row, width);
+      }
+    });
   } else {
     decoded.colour.icc = profile;
   }
