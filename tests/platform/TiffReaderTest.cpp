@@ -57,6 +57,64 @@ std::string differenceBeyond(const Picture& a, const Picture& b, int tolerance) 
   return {};
 }
 
+// The first directory of a little-endian classic TIFF, as ImageMagick and
+// PIL write them here: where each tag's values lie, so that a test can
+// change them.
+struct TiffTag {
+  quint16 type = 0;
+  quint32 count = 0;
+  qint64 valuesAt = 0;
+};
+
+quint32 littleEndian(const QByteArray& bytes, qint64 at, int size) {
+  quint32 value = 0;
+  for (int i = size - 1; i >= 0; --i) value = value << 8 | uchar(bytes[at + i]);
+  return value;
+}
+
+void setLittleEndian(QByteArray& bytes, qint64 at, quint32 value, int size) {
+  for (int i = 0; i < size; ++i) bytes[at + i] = char(value >> (8 * i));
+}
+
+int typeSize(quint16 type) { return type == 3 ? 2 : type == 4 ? 4 : 1; }
+
+TiffTag tagOf(const QByteArray& tiff, quint16 tag) {
+  const qint64 directory = littleEndian(tiff, 4, 4);
+  const int entries = int(littleEndian(tiff, directory, 2));
+  for (int i = 0; i < entries; ++i) {
+    const qint64 entry = directory + 2 + 12 * i;
+    if (littleEndian(tiff, entry, 2) != tag) continue;
+    TiffTag found{quint16(littleEndian(tiff, entry + 2, 2)), littleEndian(tiff, entry + 4, 4), entry + 8};
+    if (qint64(found.count) * typeSize(found.type) > 4) found.valuesAt = littleEndian(tiff, entry + 8, 4);
+    return found;
+  }
+  return {};
+}
+
+std::vector<quint32> tagValues(const QByteArray& tiff, quint16 tag) {
+  const TiffTag found = tagOf(tiff, tag);
+  std::vector<quint32> values;
+  for (quint32 i = 0; i < found.count; ++i)
+    values.push_back(littleEndian(tiff, found.valuesAt + i * typeSize(found.type), typeSize(found.type)));
+  return values;
+}
+
+// The tag becomes one LONG value (a writer may have used a SHORT).
+void setTagLong(QByteArray& tiff, quint16 tag, quint32 value) {
+  const TiffTag found = tagOf(tiff, tag);
+  ASSERT_NE(found.type, 0) << "tag " << tag;
+  const qint64 entry = found.valuesAt - 8;
+  setLittleEndian(tiff, entry + 2, 4, 2);
+  setLittleEndian(tiff, entry + 4, 1, 4);
+  setLittleEndian(tiff, entry + 8, value, 4);
+}
+
+void setTagValue(QByteArray& tiff, quint16 tag, quint32 index, quint32 value) {
+  const TiffTag found = tagOf(tiff, tag);
+  ASSERT_LT(index, found.count) << "tag " << tag;
+  setLittleEndian(tiff, found.valuesAt + index * typeSize(found.type), value, typeSize(found.type));
+}
+
 class TiffReaderTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -107,7 +165,7 @@ protected:
     const QString in = rawSamples(raw, width, height, 8, 2);
     const QString out = path(name + ".tif");
     const QString script = QStringLiteral(
-                               "from PIL import Image\n"
+                               "from PIL import Image, ImageCms\n"
                                "data = open(%1, 'rb').read()\n"
                                "size = (%2, %3)\n"
                                "image = %4\n"
@@ -264,4 +322,220 @@ TEST_F(TiffReaderTest, FilesPilWritesReadAsImageMagickReadsThem) {
     ASSERT_FALSE(decoded.picture.isNull()) << reason.toStdString();
     EXPECT_EQ(PictTest::firstDifference(decoded.picture, magickReads(file, kWidth, kHeight)), "");
   }
+}
+
+TEST_F(TiffReaderTest, CmykIsConvertedThroughTheColourStep) {
+  // The samples ImageMagick reads of each file (its own conversion to RGB
+  // differs), through the colour step's CMYK conversion.
+  const QString files[] = {
+      magickTiff("cmyk-8", "cmyk", 40, 30, 8, {"-compress", "lzw"}),
+      magickTiff("cmyk-16", "cmyk", 40, 30, 16, {}),
+      magickTiff("cmyk-8-planes", "cmyk", 40, 30, 8, {"-interlace", "plane"}),
+      pilTiff("pil-cmyk", "cmyk", 40, 30, "Image.frombytes('CMYK', size, data)", "compression='tiff_deflate'"),
+  };
+  const ColourToSrgb::CmykToSrgb naive{QByteArray()};
+  for (const QString& file : files) {
+    SCOPED_TRACE(file.toStdString());
+    QProcess process;
+    process.start(PictTest::imageMagick(), {file, "-depth", "16", "-endian", "MSB", "cmyk:-"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QByteArray samples = process.readAllStandardOutput();
+    ASSERT_EQ(samples.size(), 40 * 30 * 8);
+    std::vector<uchar> cmyk(40 * 4);
+    Picture expected = Picture::unfilled(40, 30);
+    for (int y = 0; y < 30; ++y) {
+      for (int i = 0; i < 40 * 4; ++i) {
+        const qint64 at = 2 * (qint64(y) * 40 * 4 + i);
+        cmyk[i] = uchar(std::lround((uchar(samples[at]) << 8 | uchar(samples[at + 1])) * 255.0 / 65535.0));
+      }
+      naive.convertRow(cmyk.data(), expected.row(y), 40);
+    }
+    QString reason;
+    const PictureFormats::Decoded decoded = decode(file, &reason);
+    ASSERT_FALSE(decoded.picture.isNull()) << reason.toStdString();
+    EXPECT_EQ(PictTest::firstDifference(decoded.picture, expected), "");
+    EXPECT_TRUE(decoded.colour.isEmpty());
+  }
+}
+
+TEST_F(TiffReaderTest, OrientationTagIsHandedOnAndRowsStayAsStored) {
+  const char* orientations[] = {"TopLeft",  "TopRight", "BottomRight", "BottomLeft",
+                                "LeftTop", "RightTop", "RightBottom", "LeftBottom"};
+  for (int value = 1; value <= 8; ++value) {
+    SCOPED_TRACE(value);
+    const QString name = QStringLiteral("orientation-%1").arg(value);
+    // Once through our own converter, once through libtiff's RGBA one.
+    for (const QStringList& kind : {QStringList{"-compress", "lzw"}, QStringList{"-colorspace", "YCbCr"}}) {
+      const QString file = magickTiff(name + kind.last(), "rgb", 9, 5, 8, QStringList{"-orient", orientations[value - 1]} + kind);
+      const PictureFormats::Decoded decoded = decode(file);
+      EXPECT_EQ(decoded.orientation, value);
+      EXPECT_EQ(differenceBeyond(decoded.picture, magickReads(file, 9, 5), kind.last() == "YCbCr" ? 1 : 0), "");
+    }
+  }
+}
+
+TEST_F(TiffReaderTest, EmbeddedProfileIsHandedToTheColourStepUpToItsCap) {
+  const QString profile =
+      "ImageCms.ImageCmsProfile(ImageCms.createProfile('sRGB')).tobytes()";
+  const QString small = pilTiff("profile", "rgb", 8, 6, "Image.frombytes('RGB', size, data)",
+                                "icc_profile=" + profile);
+  const QString grey = pilTiff("grey-profile", "gray", 8, 6, "Image.frombytes('L', size, data)",
+                               "icc_profile=" + profile);
+  const QString large = pilTiff("large-profile", "rgb", 8, 6, "Image.frombytes('RGB', size, data)",
+                                QStringLiteral("icc_profile=%1 + bytes(%2)").arg(profile).arg(PictureFormats::kMaxMetadataBytes));
+  for (const QString& file : {small, grey}) {
+    QProcess process;
+    process.start(PictTest::imageMagick(), {file, "icc:-"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QByteArray icc = process.readAllStandardOutput();
+    ASSERT_GT(icc.size(), 100);
+    EXPECT_EQ(decode(file).colour.icc, icc) << file.toStdString();
+  }
+  const PictureFormats::Decoded decoded = decode(large);
+  EXPECT_FALSE(decoded.picture.isNull());
+  EXPECT_TRUE(decoded.colour.icc.isEmpty());
+}
+
+TEST_F(TiffReaderTest, MissingOrBrokenStripsAndTilesLeaveTheirRowsBlack) {
+  const QString stripped = magickTiff("strips", "rgb", 20, 24, 8, {"-define", "tiff:rows-per-strip=8", "-compress", "zip"});
+  const QString tiled = magickTiff("tiles", "rgb", 40, 20, 8, {"-define", "tiff:tile-geometry=16x16", "-compress", "zip"});
+  const Picture whole = magickReads(stripped, 20, 24), wholeTiled = magickReads(tiled, 40, 20);
+  auto blackened = [](Picture picture, const QRect& area) {
+    picture.fillRect(area, 0x000000);
+    return picture;
+  };
+  const QByteArray strips = bytesOf(stripped), tiles = bytesOf(tiled);
+  const std::vector<quint32> stripOffsets = tagValues(strips, 273), tileOffsets = tagValues(tiles, 324);
+  ASSERT_EQ(stripOffsets.size(), 3u);
+  ASSERT_EQ(tileOffsets.size(), 6u);
+
+  QByteArray pastTheEnd = strips;  // the second strip's bytes would lie past the end
+  setTagValue(pastTheEnd, 273, 1, quint32(strips.size()) - 4);
+  QByteArray broken = strips;  // the third strip's deflated bytes are garbage
+  for (int i = 0; i < 16; ++i) broken[stripOffsets[2] + i] = char(0xab);
+  QByteArray runsPastTheEnd = strips;  // as in a file cut short, had its directory come first
+  setTagValue(runsPastTheEnd, 279, 2, quint32(strips.size()) - stripOffsets[2] + 1);
+  QByteArray tilePastTheEnd = tiles;
+  setTagValue(tilePastTheEnd, 324, 4, 0x7fffff00);
+
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    Picture expected;
+  } cases[] = {
+      {"strip past the end", pastTheEnd, blackened(whole, QRect(0, 8, 20, 8))},
+      {"broken strip", broken, blackened(whole, QRect(0, 16, 20, 8))},
+      {"strip running past the end", runsPastTheEnd, blackened(whole, QRect(0, 16, 20, 8))},
+      {"tile past the end", tilePastTheEnd, blackened(wholeTiled, QRect(16, 16, 16, 4))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString reason;
+    const PictureFormats::Decoded decoded = TiffReader::read(c.bytes, &reason);
+    ASSERT_FALSE(decoded.picture.isNull()) << reason.toStdString();
+    EXPECT_EQ(PictTest::firstDifference(decoded.picture, c.expected), "");
+  }
+}
+
+TEST_F(TiffReaderTest, FilesThatClaimTooMuchOrHoldNothingAreRefusedWithTheirReason) {
+  const QByteArray strips = bytesOf(magickTiff("strips", "rgb", 20, 24, 8, {"-define", "tiff:rows-per-strip=8"}));
+  const QByteArray tiles = bytesOf(magickTiff("tiles", "rgb", 40, 20, 8, {"-define", "tiff:tile-geometry=16x16"}));
+
+  QByteArray huge = strips;  // 100,000 x 100,000
+  setTagLong(huge, 256, 100000);
+  setTagLong(huge, 257, 100000);
+  QByteArray allPastTheEnd = strips;
+  for (quint32 i = 0; i < 3; ++i) setTagValue(allPastTheEnd, 273, i, 0xfffffff0u);
+  QByteArray hugeTiles = tiles;  // tiles of 65,536 x 65,536 pixels for a picture of 40 x 20
+  setTagLong(hugeTiles, 322, 65536);
+  setTagLong(hugeTiles, 323, 65536);
+  QByteArray noDirectory = strips;
+  setLittleEndian(noDirectory, 4, quint32(strips.size()) + 100, 4);
+
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    const char* reason;  // nullptr: libtiff's own words, whatever they are
+  } cases[] = {
+      {"100,000 x 100,000", huge, "The picture's size (100000 x 100000) is more than the program opens."},
+      {"every strip past the end", allPastTheEnd, "The picture file is truncated."},
+      {"tiles of 65,536 x 65,536", hugeTiles, "The picture's tiles are larger than the program reads."},
+      {"directory past the end", noDirectory, nullptr},
+      {"header only", strips.left(8), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString reason;
+    EXPECT_TRUE(TiffReader::read(c.bytes, &reason).picture.isNull());
+    if (c.reason) {
+      EXPECT_EQ(reason.toStdString(), c.reason);
+    } else {
+      EXPECT_TRUE(reason.startsWith("The picture file is broken (")) << reason.toStdString();
+    }
+  }
+}
+
+TEST_F(TiffReaderTest, OnlyTheFirstOf65535PagesIsRead) {
+  // The first page's directory copied 65,534 times, each copy chained to the
+  // next: the picture is the first page's.
+  const QString file = magickTiff("pages", "rgb", 12, 10, 8, {"-compress", "lzw"});
+  QByteArray tiff = bytesOf(file);
+  const qint64 directory = littleEndian(tiff, 4, 4);
+  const qint64 directorySize = 2 + 12 * qint64(littleEndian(tiff, directory, 2)) + 4;
+  const QByteArray copy = tiff.mid(directory, directorySize);
+  qint64 nextPointer = directory + directorySize - 4;
+  for (int page = 1; page < 65535; ++page) {
+    if (tiff.size() % 2) tiff.append('\0');
+    setLittleEndian(tiff, nextPointer, quint32(tiff.size()), 4);
+    nextPointer = tiff.size() + directorySize - 4;
+    tiff += copy;
+    setLittleEndian(tiff, nextPointer, 0, 4);
+  }
+  QString reason;
+  const PictureFormats::Decoded decoded = TiffReader::read(tiff, &reason);
+  ASSERT_FALSE(decoded.picture.isNull()) << reason.toStdString();
+  EXPECT_EQ(PictTest::firstDifference(decoded.picture, magickReads(file, 12, 10)), "");
+}
+
+TEST_F(TiffReaderTest, RecognisesTiffHeadersOnly) {
+  for (const char* header : {"II*\0", "MM\0*", "II+\0", "MM\0+"})
+    EXPECT_TRUE(TiffReader::recognises(QByteArray(header, 4) + "rest")) << header;
+  for (const char* header : {"II*", "MM*\0", "\x89PNG", ""})
+    EXPECT_FALSE(TiffReader::recognises(QByteArray(header))) << header;
+}
+
+TEST_F(TiffReaderTest, StripTooLargeToDecodeWholeIsReadRowByRow) {
+  // 4000 x 1500 at 48 bits in one strip: 36 MB once decoded.
+  const QString file = path("one-strip.tif");
+  QString output;
+  ASSERT_TRUE(PictTest::runConvert({"-size", "4000x1500", "gradient:red-blue", "(", "-size", "1500x4000",
+                                    "gradient:black-lime", "-rotate", "90", ")", "-compose", "plus", "-composite",
+                                    "-depth", "16", "-define", "tiff:rows-per-strip=1500", "-compress", "lzw", file},
+                                   &output))
+      << output.toStdString();
+  QByteArray tiff = bytesOf(file);
+  ASSERT_EQ(tagValues(tiff, 273).size(), 1u);
+  const Picture expected = magickReads(file, 4000, 1500);
+  QString reason;
+  PictureFormats::Decoded decoded = TiffReader::read(tiff, &reason);
+  ASSERT_FALSE(decoded.picture.isNull()) << reason.toStdString();
+  EXPECT_EQ(PictTest::firstDifference(decoded.picture, expected), "");
+
+  // Garbage in the middle of the strip: the rows before it are kept, the
+  // rest stay black.
+  const quint32 offset = tagValues(tiff, 273)[0], size = tagValues(tiff, 279)[0];
+  for (quint32 i = size / 2; i < size / 2 + 64; ++i) tiff[offset + i] = char(0xff);
+  decoded = TiffReader::read(tiff, &reason);
+  ASSERT_FALSE(decoded.picture.isNull()) << reason.toStdString();
+  int firstBlackRow = 0;
+  while (firstBlackRow < 1500 && decoded.picture.constRow(firstBlackRow)[0] != 0xff000000u) ++firstBlackRow;
+  EXPECT_GT(firstBlackRow, 100);
+  EXPECT_LT(firstBlackRow, 1400);
+  EXPECT_EQ(PictTest::firstDifference(decoded.picture.copy(QRect(0, 0, 4000, firstBlackRow)),
+                                      expected.copy(QRect(0, 0, 4000, firstBlackRow))),
+            "");
+  Picture black(4000, 1500 - firstBlackRow);
+  black.fill(0);
+  EXPECT_EQ(PictTest::firstDifference(decoded.picture.copy(QRect(0, firstBlackRow, 4000, 1500 - firstBlackRow)), black),
+            "");
 }
