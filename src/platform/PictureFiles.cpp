@@ -11,11 +11,11 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/DecodedImage.h"
-#include "platform/PictCodec.h"
+#include "platform/formats/DecodedImage.h"
+#include "platform/formats/PictCodec.h"
 #include "platform/ReadFile.h"
 #include "platform/SaveFile.h"
-#include "platform/WebpReader.h"
+#include "platform/formats/WebpReader.h"
 
 namespace PictureFiles {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/WebpReader.h"
+#include "platform/formats/WebpReader.h"
 
 #include <QSysInfo>
 #include <webp/decode.h>
