@@ -279,6 +279,9 @@ TEST_F(TiffReaderTest, FilesImageMagickWritesReadAsImageMagickReadsThem) {
       {"rgb-16-tiled", "rgb", 70, 40, 16, {"-define", "tiff:tile-geometry=32x16", "-compress", "zip"}},
       {"grey-4-tiled", "gray", 33, 17, 8, {"-depth", "4", "-define", "tiff:tile-geometry=16x16"}},
       {"rgb-8-strips-of-5-rows", "rgb", 64, 48, 8, {"-define", "tiff:rows-per-strip=5", "-compress", "lzw"}},
+      // Large enough to be decoded on several threads.
+      {"rgb-8-1100x1000", "rgb", 1100, 1000, 8, {"-define", "tiff:rows-per-strip=7", "-compress", "lzw"}},
+      {"rgba-16-1100x1000-tiled", "rgba", 1100, 1000, 16, {"-define", "tiff:tile-geometry=64x32"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,11 +2,15 @@
 
 #include <tiffio.h>
 
+#include <QThread>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/PictureFiles.h"
@@ -328,10 +332,23 @@ bool pieceInFile(TIFF* tiff, uint32_t piece, qint64 fileSize) {
   return !error && size > 0 && offset <= uint64_t(fileSize) && size <= uint64_t(fileSize) - offset;
 }
 
+// How the picture is cut: bands of one strip (in every plane used) or one
+// row of tiles, each decoded whole into a buffer of its own, then
+// converted into the picture's rows.
+struct Plan {
+  bool tiled = false;
+  uint32_t bandHeight = 0;  // rows per strip, or the tiles' height
+  uint32_t tileWidth = 0;
+  qint64 rowBytes = 0;      // a decoded row of one plane of a strip or tile
+  qint64 pieceBytes = 0;    // a decoded strip or tile, one plane
+  int bands = 0;
+  bool rowByRow = false;    // a strip too large to decode whole
+};
+
 struct Decoding {
   TIFF* tiff;
   const Layout& layout;
-  Picture& picture;
+  quint32* const* rows;  // the picture's rows, taken before any thread starts
   qint64 fileSize;
   RowFunction convert;
   std::vector<uchar> cmykRow;
@@ -345,7 +362,7 @@ struct Decoding {
   }
 
   void blacken(int left, int top, int width, int height) {
-    for (int y = top; y < top + height; ++y) std::fill_n(picture.row(y) + left, width, 0xff000000u);
+    for (int y = top; y < top + height; ++y) std::fill_n(rows[y] + left, width, 0xff000000u);
   }
 
   // Rows of the samples in buffer (each slot's plane at slot * planeBytes,
@@ -359,111 +376,107 @@ struct Decoding {
         samples.rows[slot] = buffer + (layout.planes ? slot * planeBytes : 0) + row * rowBytes;
         samples.offsets[slot] = layout.planes ? 0 : layout.sampleOfSlot(slot);
       }
-      convert(layout, samples, width, picture.row(top + row) + left, cmykRow.data());
+      convert(layout, samples, width, rows[top + row] + left, cmykRow.data());
     }
   }
 
   int planesUsed() const { return layout.planes ? layout.slotCount() : 1; }
   uint16_t planeOf(int slot) const { return uint16_t(layout.planes ? layout.sampleOfSlot(slot) : 0); }
+  qint64 bufferBytes(const Plan& plan) const { return plan.rowByRow ? plan.rowBytes : plan.pieceBytes * planesUsed(); }
 
-  bool strips(QString* reason) {
-    uint32_t rowsPerStrip = uint32_t(layout.height);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-    rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, uint32_t(layout.height));
-    const qint64 rowBytes = qint64(TIFFScanlineSize64(tiff));
-    const qint64 stripBytes = qint64(TIFFVStripSize64(tiff, rowsPerStrip));
-    if (rowBytes <= 0 || stripBytes <= 0) return false;
-    if (stripBytes * planesUsed() > kMaxBufferBytes) return stripsRowByRow(rowBytes, reason);
-
-    PixelMemory::Buffer buffer{std::size_t(stripBytes * planesUsed())};
-    if (buffer.isNull()) return noMemory(reason);
-    uchar* data = reinterpret_cast<uchar*>(buffer.data());
-    for (uint32_t top = 0; top < uint32_t(layout.height); top += rowsPerStrip) {
-      const int rows = int(std::min<uint32_t>(rowsPerStrip, uint32_t(layout.height) - top));
-      bool read = true;
-      for (int plane = 0; plane < planesUsed() && read; ++plane) {
-        const uint32_t strip = TIFFComputeStrip(tiff, top, planeOf(plane));
-        read = present(strip) &&
-               TIFFReadEncodedStrip(tiff, strip, data + plane * stripBytes, tmsize_t(-1)) >= rows * rowBytes;
+  bool makePlan(Plan* plan, QString* reason) {
+    plan->tiled = TIFFIsTiled(tiff);
+    if (plan->tiled) {
+      uint32_t tileWidth = 0, tileHeight = 0;
+      TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+      TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
+      plan->tileWidth = tileWidth;
+      plan->bandHeight = tileHeight;
+      plan->rowBytes = qint64(TIFFTileRowSize64(tiff));
+      plan->pieceBytes = qint64(TIFFTileSize64(tiff));
+      if (tileWidth == 0 || tileHeight == 0 || plan->rowBytes <= 0 || plan->pieceBytes <= 0) return false;
+      if (plan->pieceBytes * planesUsed() > kMaxBufferBytes) {
+        *reason = QStringLiteral("The picture's tiles are larger than the program reads.");
+        return false;
       }
-      if (read) {
-        convertRows(data, stripBytes, rowBytes, 0, int(top), layout.width, rows);
-        ++piecesRead;
-      } else {
-        blacken(0, int(top), layout.width, rows);
+    } else {
+      uint32_t rowsPerStrip = uint32_t(layout.height);
+      TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+      plan->bandHeight = std::clamp<uint32_t>(rowsPerStrip, 1, uint32_t(layout.height));
+      plan->rowBytes = qint64(TIFFScanlineSize64(tiff));
+      plan->pieceBytes = qint64(TIFFVStripSize64(tiff, plan->bandHeight));
+      if (plan->rowBytes <= 0 || plan->pieceBytes <= 0) return false;
+      if (plan->pieceBytes * planesUsed() > kMaxBufferBytes) {
+        // Each plane would be decoded again from its start for every row.
+        if (layout.planes) {
+          *reason = QStringLiteral("The picture's strips are larger than the program reads.");
+          return false;
+        }
+        plan->rowByRow = true;
       }
     }
+    plan->bands = int((qint64(layout.height) + plan->bandHeight - 1) / plan->bandHeight);
     return true;
   }
 
-  // A strip too large to decode whole (one strip for a whole large picture,
-  // as some writers make it), a row at a time. Its planes would each be
-  // decoded again from the start for every row: refused.
-  bool stripsRowByRow(qint64 rowBytes, QString* reason) {
-    if (layout.planes) {
-      *reason = QStringLiteral("The picture's strips are larger than the program reads.");
-      return false;
+  // Bands [first, end) into the picture; buffer holds bufferBytes(plan).
+  void decodeBands(const Plan& plan, int first, int end, uchar* buffer) {
+    if (plan.rowByRow) return decodeRowByRow(plan, buffer);
+    for (int band = first; band < end; ++band) {
+      const uint32_t top = uint32_t(band) * plan.bandHeight;
+      const int height = int(std::min<uint32_t>(plan.bandHeight, uint32_t(layout.height) - top));
+      const uint32_t pieceWidth = plan.tiled ? plan.tileWidth : uint32_t(layout.width);
+      for (uint32_t left = 0; left < uint32_t(layout.width); left += pieceWidth) {
+        const int width = int(std::min<uint32_t>(pieceWidth, uint32_t(layout.width) - left));
+        bool read = true;
+        for (int plane = 0; plane < planesUsed() && read; ++plane) {
+          const uint32_t piece = plan.tiled ? TIFFComputeTile(tiff, left, top, 0, planeOf(plane))
+                                            : TIFFComputeStrip(tiff, top, planeOf(plane));
+          uchar* into = buffer + plane * plan.pieceBytes;
+          read = present(piece) && (plan.tiled ? TIFFReadEncodedTile(tiff, piece, into, tmsize_t(-1))
+                                               : TIFFReadEncodedStrip(tiff, piece, into, tmsize_t(-1))) >=
+                                       (plan.tiled ? plan.pieceBytes : height * plan.rowBytes);
+        }
+        if (read) {
+          convertRows(buffer, plan.pieceBytes, plan.rowBytes, int(left), int(top), width, height);
+          ++piecesRead;
+        } else {
+          blacken(int(left), int(top), width, height);
+        }
+      }
     }
-    PixelMemory::Buffer buffer{std::size_t(rowBytes)};
-    if (buffer.isNull()) return noMemory(reason);
-    uchar* data = reinterpret_cast<uchar*>(buffer.data());
+  }
+
+  // A strip too large to decode whole (one strip for a whole large picture,
+  // as some writers make it), a row at a time.
+  void decodeRowByRow(const Plan& plan, uchar* buffer) {
     uint32_t brokenStrip = uint32_t(-1);
     for (int y = 0; y < layout.height; ++y) {
       const uint32_t strip = TIFFComputeStrip(tiff, uint32_t(y), 0);
-      const bool firstRowOfStrip = y == 0 || TIFFComputeStrip(tiff, uint32_t(y - 1), 0) != strip;
-      if (firstRowOfStrip && !present(strip)) brokenStrip = strip;
+      if (y % plan.bandHeight == 0 && !present(strip)) brokenStrip = strip;
       // Once a row of a strip fails, libtiff would decode the strip again
       // from its start for each of the rows after it: they stay black.
-      if (strip != brokenStrip && TIFFReadScanline(tiff, data, uint32_t(y), 0) == 1) {
-        convertRows(data, 0, rowBytes, 0, y, layout.width, 1);
+      if (strip != brokenStrip && TIFFReadScanline(tiff, buffer, uint32_t(y), 0) == 1) {
+        convertRows(buffer, 0, plan.rowBytes, 0, y, layout.width, 1);
         ++piecesRead;
       } else {
         brokenStrip = strip;
         blacken(0, y, layout.width, 1);
       }
     }
-    return true;
-  }
-
-  bool tiles(QString* reason) {
-    uint32_t tileWidth = 0, tileHeight = 0;
-    TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
-    TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
-    const qint64 rowBytes = qint64(TIFFTileRowSize64(tiff));
-    const qint64 tileBytes = qint64(TIFFTileSize64(tiff));
-    if (tileWidth == 0 || tileHeight == 0 || rowBytes <= 0 || tileBytes <= 0) return false;
-    if (tileBytes * planesUsed() > kMaxBufferBytes) {
-      *reason = QStringLiteral("The picture's tiles are larger than the program reads.");
-      return false;
-    }
-    PixelMemory::Buffer buffer{std::size_t(tileBytes * planesUsed())};
-    if (buffer.isNull()) return noMemory(reason);
-    uchar* data = reinterpret_cast<uchar*>(buffer.data());
-    for (uint32_t top = 0; top < uint32_t(layout.height); top += tileHeight) {
-      const int rows = int(std::min<uint32_t>(tileHeight, uint32_t(layout.height) - top));
-      for (uint32_t left = 0; left < uint32_t(layout.width); left += tileWidth) {
-        const int columns = int(std::min<uint32_t>(tileWidth, uint32_t(layout.width) - left));
-        bool read = true;
-        for (int plane = 0; plane < planesUsed() && read; ++plane) {
-          const uint32_t tile = TIFFComputeTile(tiff, left, top, 0, planeOf(plane));
-          read = present(tile) && TIFFReadEncodedTile(tiff, tile, data + plane * tileBytes, tmsize_t(-1)) >= tileBytes;
-        }
-        if (read) {
-          convertRows(data, tileBytes, rowBytes, int(left), int(top), columns, rows);
-          ++piecesRead;
-        } else {
-          blacken(int(left), int(top), columns, rows);
-        }
-      }
-    }
-    return true;
-  }
-
-  static bool noMemory(QString* reason) {
-    *reason = QStringLiteral("There is not enough memory for the picture.");
-    return false;
   }
 };
+
+// Threads that decode bands side by side, each with libtiff opened on the
+// bytes on its own, for pictures where that pays; the buffers of all of them
+// together stay within one band buffer's limit.
+int workersFor(const Plan& plan, qint64 bufferBytes, qint64 pixels) {
+  if (plan.rowByRow || pixels < (qint64(1) << 20)) return 1;
+  // The cores this process may run on (one, under taskset -c N).
+  const int cores = std::clamp(QThread::idealThreadCount(), 1, 8);
+  const qint64 byMemory = kMaxBufferBytes / std::max<qint64>(bufferBytes, 1);
+  return int(std::clamp<qint64>(std::min<qint64>({cores, byMemory, plan.bands / 4}), 1, cores));
+}
 
 // What libtiff's RGBA conversion reads (YCbCr outside JPEG, old-style JPEG,
 // CIE L*a*b*), in bands of one strip or one row of tiles, each band read
@@ -530,6 +543,75 @@ bool readThroughRgba(TIFF* tiff, Picture& picture, qint64 fileSize, int* bandsRe
   return true;
 }
 
+// Decodes with our converter, on several threads where that pays. Each
+// worker but the first opens libtiff on the bytes again; a worker that
+// cannot leaves its bands to the calling thread.
+bool decodeOwnLayout(const QByteArray& bytes, TIFF* tiff, const Layout& layout, quint32* const* rows,
+                     QString* firstError, int* piecesRead, int* piecesMissing, QString* reason) {
+  const std::size_t cmykBytes = layout.colour == Colour::Cmyk ? std::size_t(layout.width) * 4 : 0;
+  Decoding first{tiff, layout, rows, bytes.size(), rowFunctionFor(layout.bits), std::vector<uchar>(cmykBytes)};
+  Plan plan;
+  if (!first.makePlan(&plan, reason)) return false;
+  const qint64 bufferBytes = first.bufferBytes(plan);
+  const int workers = workersFor(plan, bufferBytes, qint64(layout.width) * layout.height);
+  auto bandsOf = [&](int worker) { return int(qint64(plan.bands) * worker / workers); };
+
+  struct Worker {
+    std::thread thread;
+    bool done = false;
+    int piecesRead = 0, piecesMissing = 0;
+    QString firstError;
+  };
+  std::vector<Worker> others(std::size_t(workers - 1));
+  for (int w = 1; w < workers; ++w) {
+    Worker& worker = others[std::size_t(w - 1)];
+    auto work = [&, w] {
+      Source source{bytes, 0, {}};
+      const TiffHandle own = openTiff(source);
+      const std::optional<Layout> ownLayoutCopy = own ? ownLayout(own.get(), layout.width, layout.height) : std::nullopt;
+      PixelMemory::Buffer buffer{std::size_t(bufferBytes)};
+      if (!ownLayoutCopy || buffer.isNull()) return;
+      Layout sameLayout = *ownLayoutCopy;
+      sameLayout.cmyk = layout.cmyk;
+      Decoding decoding{own.get(), sameLayout, rows, bytes.size(), first.convert, std::vector<uchar>(cmykBytes)};
+      decoding.decodeBands(plan, bandsOf(w), bandsOf(w + 1), reinterpret_cast<uchar*>(buffer.data()));
+      worker.piecesRead = decoding.piecesRead;
+      worker.piecesMissing = decoding.piecesMissing;
+      worker.firstError = source.firstError;
+      worker.done = true;
+    };
+    try {
+      worker.thread = std::thread(work);
+    } catch (const std::system_error&) {
+      // No thread to be had: the bands are decoded below, on this one.
+    }
+  }
+
+  PixelMemory::Buffer buffer{std::size_t(bufferBytes)};
+  if (buffer.isNull()) {
+    for (Worker& worker : others)
+      if (worker.thread.joinable()) worker.thread.join();
+    *reason = QStringLiteral("There is not enough memory for the picture.");
+    return false;
+  }
+  uchar* data = reinterpret_cast<uchar*>(buffer.data());
+  first.decodeBands(plan, 0, bandsOf(1), data);
+  for (int w = 1; w < workers; ++w) {
+    Worker& worker = others[std::size_t(w - 1)];
+    if (worker.thread.joinable()) worker.thread.join();
+    if (!worker.done) {
+      first.decodeBands(plan, bandsOf(w), bandsOf(w + 1), data);
+      continue;
+    }
+    first.piecesRead += worker.piecesRead;
+    first.piecesMissing += worker.piecesMissing;
+    if (firstError->isEmpty()) *firstError = worker.firstError;
+  }
+  *piecesRead = first.piecesRead;
+  *piecesMissing = first.piecesMissing;
+  return true;
+}
+
 QString withDetail(const QString& sentence, const QString& detail) {
   if (detail.isEmpty()) return sentence;
   return sentence.left(sentence.size() - 1) + QStringLiteral(" (") + detail + QStringLiteral(").");
@@ -587,15 +669,12 @@ PictureFormats::Decoded read(const QByteArray& bytes, QString* reason) {
   int piecesRead = 0, piecesMissing = 0;
   QString why;
   if (layout) {
-    Decoding decoding{tiff, *layout, picture, bytes.size(), rowFunctionFor(layout->bits), {}};
-    if (layout->colour == Colour::Cmyk) decoding.cmykRow.resize(std::size_t(width) * 4);
-    const bool finished = TIFFIsTiled(tiff) ? decoding.tiles(&why) : decoding.strips(&why);
-    if (!finished) {
+    std::vector<quint32*> rows(height);
+    for (uint32_t y = 0; y < height; ++y) rows[y] = picture.row(int(y));
+    if (!decodeOwnLayout(bytes, tiff, *layout, rows.data(), &source.firstError, &piecesRead, &piecesMissing, &why)) {
       *reason = why.isEmpty() ? withDetail(kBroken, source.firstError) : why;
       return {};
     }
-    piecesRead = decoding.piecesRead;
-    piecesMissing = decoding.piecesMissing;
   } else if (!readThroughRgba(tiff, picture, bytes.size(), &piecesRead, &piecesMissing, &why)) {
     *reason = why;
     return {};
