@@ -1,25 +1,23 @@
 #pragma once
-// WebpReader: a still WebP picture decoded by libwebp straight into memory
-// from PixelMemory.
+// WebpReader: WebP files read by libwebp straight into the picture's rows,
+// their container by libwebpdemux.
 //
-// Qt's WebP reader always decodes into an image it allocates itself, in
-// fresh ordinary pages; on a 4000 x 3000 picture the first touch of those
-// pages took as long as the decoding (and more, on a busy machine).
-// Animated files are left to Qt's reader, which composes the first frame.
+// A still picture, or an animation's first frame as a viewer first shows it
+// (on a see-through canvas, so on white; the other frames are never
+// decoded). The ICCP chunk goes into the colour step and the EXIF chunk's
+// orientation into the orientation step, each up to the metadata cap. The
+// container is parsed whole before anything is decoded: a RIFF size that
+// claims more than the file holds is refused as truncated, and the frame
+// headers of a long animation cost a few bytes each.
 
 #include <QByteArray>
-#include <QImage>
 #include <QString>
+
+#include "platform/formats/Decoded.h"
 
 namespace WebpReader {
 
-// True when bytes hold a still (not animated) WebP picture whose header
-// libwebp reads.
-bool isStill(const QByteArray& bytes);
-
-// Decodes a still WebP picture (isStill) of size, the size already checked:
-// Format_RGB32, or Format_ARGB32 when it has alpha. On failure (a picture
-// of another size among them) a null image and *reason.
-QImage decode(const QByteArray& bytes, QSize size, QString* reason);
+bool recognises(const QByteArray& bytes);
+PictureFormats::Decoded read(const QByteArray& bytes, QString* reason);
 
 }  // namespace WebpReader
