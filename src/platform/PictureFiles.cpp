@@ -241,7 +241,7 @@ const QList<Format>& formats() {
       {QStringLiteral("GIF"), {QStringLiteral("gif")}, {"gif"}},
       {QStringLiteral("BMP"), {QStringLiteral("bmp")}, {"bmp"}},
       {QStringLiteral("PNG"), {QStringLiteral("png")}, {}},
-      {QStringLiteral("TIFF"), {QStringLiteral("tif"), QStringLiteral("tiff")}, {"tiff", "tif"}},
+      {QStringLiteral("TIFF"), {QStringLiteral("tif"), QStringLiteral("tiff")}, {}},
       {QStringLiteral("WebP"), {QStringLiteral("webp")}, {}},
       // What else Export offers (Qt's writers), so that it all opens back.
       {QStringLiteral("PPM"), {QStringLiteral("ppm")}, {"ppm"}},

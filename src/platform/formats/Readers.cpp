@@ -2,6 +2,7 @@
 
 #include "platform/formats/JpegReader.h"
 #include "platform/formats/PngReader.h"
+#include "platform/formats/TiffReader.h"
 #include "platform/formats/WebpReader.h"
 
 namespace PictureFormats {
@@ -11,6 +12,7 @@ constexpr Reader kReaders[] = {
     {"PNG", PngReader::recognises, PngReader::read},
     {"JPEG", JpegReader::recognises, JpegReader::read},
     {"WebP", WebpReader::recognises, WebpReader::read},
+    {"TIFF", TiffReader::recognises, TiffReader::read},
 };
 
 }  // namespace
