@@ -10,11 +10,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "PictTestSupport.h"
 #include "support/TestSupport.h"
 #include "platform/formats/ColourToSrgb.h"
 #include "platform/formats/TiffReader.h"
+#include "HostileOpen.h"
 
 namespace {
 
@@ -113,6 +117,43 @@ void setTagValue(QByteArray& tiff, quint16 tag, quint32 index, quint32 value) {
   const TiffTag found = tagOf(tiff, tag);
   ASSERT_LT(index, found.count) << "tag " << tag;
   setLittleEndian(tiff, found.valuesAt + index * typeSize(found.type), value, typeSize(found.type));
+}
+
+// tiff with its first directory copied until it has `pages` pages, each
+// copy chained to the next.
+QByteArray withPages(QByteArray tiff, int pages) {
+  const qint64 directory = littleEndian(tiff, 4, 4);
+  const qint64 directorySize = 2 + 12 * qint64(littleEndian(tiff, directory, 2)) + 4;
+  const QByteArray copy = tiff.mid(directory, directorySize);
+  qint64 nextPointer = directory + directorySize - 4;
+  for (int page = 1; page < pages; ++page) {
+    if (tiff.size() % 2) tiff.append('\0');
+    setLittleEndian(tiff, nextPointer, quint32(tiff.size()), 4);
+    nextPointer = tiff.size() + directorySize - 4;
+    tiff += copy;
+    setLittleEndian(tiff, nextPointer, 0, 4);
+  }
+  return tiff;
+}
+
+// tiff with a private tag (65000, as a layered editor keeps its layers)
+// of size bytes: its directory is written again after them, one entry longer.
+QByteArray withLargeTag(QByteArray tiff, qint64 size) {
+  const qint64 directory = littleEndian(tiff, 4, 4);
+  const int entries = int(littleEndian(tiff, directory, 2));
+  const qint64 tagAt = tiff.size();
+  tiff += QByteArray(size, '\x5a');
+  const qint64 newDirectory = tiff.size();
+  QByteArray entry(12, '\0');
+  setLittleEndian(entry, 0, 65000, 2);
+  setLittleEndian(entry, 2, 7, 2);  // UNDEFINED bytes
+  setLittleEndian(entry, 4, quint32(size), 4);
+  setLittleEndian(entry, 8, quint32(tagAt), 4);
+  QByteArray count(2, '\0');
+  setLittleEndian(count, 0, quint32(entries + 1), 2);
+  tiff += count + tiff.mid(directory + 2, 12 * entries) + entry + QByteArray(4, '\0');
+  setLittleEndian(tiff, 4, quint32(newDirectory), 4);
+  return tiff;
 }
 
 class TiffReaderTest : public ::testing::Test {
@@ -219,6 +260,25 @@ protected:
     });
   }
 
+  // 4000 x 1500 at 48 bits in one LZW strip: 36 MB once decoded.
+  QString oneLargeStrip() {
+    const QString file = path("one-strip.tif");
+    QString output;
+    EXPECT_TRUE(PictTest::runConvert({"-size", "4000x1500", "gradient:red-blue", "(", "-size", "1500x4000",
+                                      "gradient:black-lime", "-rotate", "90", ")", "-compose", "plus", "-composite",
+                                      "-depth", "16", "-define", "tiff:rows-per-strip=1500", "-compress", "lzw", file},
+                                     &output))
+        << output.toStdString();
+    return file;
+  }
+
+  // Garbage in the middle of the only strip of tiff.
+  static QByteArray brokenInTheMiddle(QByteArray tiff) {
+    const quint32 offset = tagValues(tiff, 273)[0], size = tagValues(tiff, 279)[0];
+    for (quint32 i = size / 2; i < size / 2 + 64; ++i) tiff[offset + i] = char(0xff);
+    return tiff;
+  }
+
   PictureFormats::Decoded decode(const QString& file, QString* reason = nullptr) {
     QString why;
     PictureFormats::Decoded decoded = TiffReader::read(bytesOf(file), &why);
@@ -268,6 +328,7 @@ TEST_F(TiffReaderTest, FilesImageMagickWritesReadAsImageMagickReadsThem) {
       {"ycbcr-8-jpeg", "rgb", 64, 48, 8, {"-colorspace", "YCbCr", "-compress", "jpeg"}},
       {"ycbcr-8", "rgb", 64, 48, 8, {"-colorspace", "YCbCr", "-compress", "none"}, ImageMagick, 1},
       {"rgb-16-lzw", "rgb", 64, 48, 16, {"-compress", "lzw"}},
+      {"rgb-16-big-endian", "rgb", 64, 48, 16, {"-define", "tiff:endian=msb"}},
       {"rgba-8", "rgba", 64, 48, 8, {"-compress", "lzw"}},
       {"rgba-8-associated", "rgba", 64, 48, 8, {"-define", "tiff:alpha=associated"}},
       {"rgba-16", "rgba", 64, 48, 16, {"-compress", "zip"}},
@@ -482,18 +543,7 @@ TEST_F(TiffReaderTest, OnlyTheFirstOf65535PagesIsRead) {
   // The first page's directory copied 65,534 times, each copy chained to the
   // next: the picture is the first page's.
   const QString file = magickTiff("pages", "rgb", 12, 10, 8, {"-compress", "lzw"});
-  QByteArray tiff = bytesOf(file);
-  const qint64 directory = littleEndian(tiff, 4, 4);
-  const qint64 directorySize = 2 + 12 * qint64(littleEndian(tiff, directory, 2)) + 4;
-  const QByteArray copy = tiff.mid(directory, directorySize);
-  qint64 nextPointer = directory + directorySize - 4;
-  for (int page = 1; page < 65535; ++page) {
-    if (tiff.size() % 2) tiff.append('\0');
-    setLittleEndian(tiff, nextPointer, quint32(tiff.size()), 4);
-    nextPointer = tiff.size() + directorySize - 4;
-    tiff += copy;
-    setLittleEndian(tiff, nextPointer, 0, 4);
-  }
+  const QByteArray tiff = withPages(bytesOf(file), 65535);
   QString reason;
   const PictureFormats::Decoded decoded = TiffReader::read(tiff, &reason);
   ASSERT_FALSE(decoded.picture.isNull()) << reason.toStdString();
@@ -508,14 +558,7 @@ TEST_F(TiffReaderTest, RecognisesTiffHeadersOnly) {
 }
 
 TEST_F(TiffReaderTest, StripTooLargeToDecodeWholeIsReadRowByRow) {
-  // 4000 x 1500 at 48 bits in one strip: 36 MB once decoded.
-  const QString file = path("one-strip.tif");
-  QString output;
-  ASSERT_TRUE(PictTest::runConvert({"-size", "4000x1500", "gradient:red-blue", "(", "-size", "1500x4000",
-                                    "gradient:black-lime", "-rotate", "90", ")", "-compose", "plus", "-composite",
-                                    "-depth", "16", "-define", "tiff:rows-per-strip=1500", "-compress", "lzw", file},
-                                   &output))
-      << output.toStdString();
+  const QString file = oneLargeStrip();
   QByteArray tiff = bytesOf(file);
   ASSERT_EQ(tagValues(tiff, 273).size(), 1u);
   const Picture expected = magickReads(file, 4000, 1500);
@@ -526,9 +569,7 @@ TEST_F(TiffReaderTest, StripTooLargeToDecodeWholeIsReadRowByRow) {
 
   // Garbage in the middle of the strip: the rows before it are kept, the
   // rest stay black.
-  const quint32 offset = tagValues(tiff, 273)[0], size = tagValues(tiff, 279)[0];
-  for (quint32 i = size / 2; i < size / 2 + 64; ++i) tiff[offset + i] = char(0xff);
-  decoded = TiffReader::read(tiff, &reason);
+  decoded = TiffReader::read(brokenInTheMiddle(tiff), &reason);
   ASSERT_FALSE(decoded.picture.isNull()) << reason.toStdString();
   int firstBlackRow = 0;
   while (firstBlackRow < 1500 && decoded.picture.constRow(firstBlackRow)[0] != 0xff000000u) ++firstBlackRow;
@@ -541,4 +582,66 @@ TEST_F(TiffReaderTest, StripTooLargeToDecodeWholeIsReadRowByRow) {
   black.fill(0);
   EXPECT_EQ(PictTest::firstDifference(decoded.picture.copy(QRect(0, firstBlackRow, 4000, 1500 - firstBlackRow)), black),
             "");
+}
+
+TEST_F(TiffReaderTest, HostileFilesStayWithinThePicturesMemoryAndASecond) {
+  if (const QString why = HostileOpen::cannotRun(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  const QByteArray strips = bytesOf(magickTiff("strips", "rgb", 20, 24, 8, {"-define", "tiff:rows-per-strip=8"}));
+  const QByteArray tiles = bytesOf(magickTiff("tiles", "rgb", 40, 20, 8, {"-define", "tiff:tile-geometry=16x16"}));
+
+  QByteArray hugeStrips = strips, hugeTiles = tiles, hugeTileSize = tiles, pastTheEnd = strips;
+  for (QByteArray* huge : {&hugeStrips, &hugeTiles}) {
+    setTagLong(*huge, 256, 100000);
+    setTagLong(*huge, 257, 100000);
+  }
+  setTagLong(hugeTileSize, 322, 65536);
+  setTagLong(hugeTileSize, 323, 65536);
+  for (quint32 i = 0; i < 3; ++i) setTagValue(pastTheEnd, 273, i, 0x7ffffff0u + i);
+  HostileOpen::expectRefused(hugeStrips, "100000x100000.tif");
+  HostileOpen::expectRefused(hugeTiles, "100000x100000-tiled.tif");
+  HostileOpen::expectRefused(hugeTileSize, "tiles-65536x65536.tif");
+  HostileOpen::expectRefused(pastTheEnd, "strips-past-the-end.tif");
+  HostileOpen::expectRefused(withPages(pastTheEnd, 65535), "65535-pages-past-the-end.tif");
+
+  HostileOpen::expectOpens(withPages(strips, 65535), "65535-pages.tif", QSize(20, 24));
+  HostileOpen::expectOpens(withLargeTag(strips, qint64(100) << 20), "100-MB-tag.tif", QSize(20, 24));
+  HostileOpen::expectOpens(brokenInTheMiddle(bytesOf(oneLargeStrip())), "one-broken-strip.tif", QSize(4000, 1500));
+}
+
+// How much the peak memory of a child process grows while it reads bytes.
+qint64 peakGrowthOfReading(const QByteArray& bytes) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    QString reason;
+    const bool opened = !TiffReader::read(bytes, &reason).picture.isNull();
+    getrusage(RUSAGE_SELF, &after);
+    const qint64 growth = opened ? qint64(after.ru_maxrss - before.ru_maxrss) * 1024 : -2;
+    const bool written = write(pipeEnds[1], &growth, sizeof growth) == sizeof growth;
+    _exit(written ? 0 : 1);
+  }
+  close(pipeEnds[1]);
+  qint64 growth = -1;
+  if (read(pipeEnds[0], &growth, sizeof growth) != sizeof growth) growth = -1;
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return growth;
+}
+
+TEST_F(TiffReaderTest, ALargeTagIsPassedOverUnread) {
+  if (TestSupport::kAddressSanitizer)
+    GTEST_SKIP() << "under AddressSanitizer the peak memory is its allocator's, not the reader's";
+  // libtiff reads every tag of the directory whole, a layered editor's
+  // hundred megabytes of layers too, unless it is told not to.
+  const QByteArray tiff =
+      withLargeTag(bytesOf(magickTiff("strips", "rgb", 20, 24, 8, {"-define", "tiff:rows-per-strip=8"})),
+                   qint64(100) << 20);
+  const qint64 growth = peakGrowthOfReading(tiff);
+  ASSERT_GE(growth, 0);
+  EXPECT_LT(growth, qint64(16) << 20) << growth / (1 << 20) << " MB";
 }

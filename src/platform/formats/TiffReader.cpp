@@ -450,17 +450,13 @@ struct Decoding {
   // A strip too large to decode whole (one strip for a whole large picture,
   // as some writers make it), a row at a time.
   void decodeRowByRow(const Plan& plan, uchar* buffer) {
-    uint32_t brokenStrip = uint32_t(-1);
+    bool stripPresent = false;
     for (int y = 0; y < layout.height; ++y) {
-      const uint32_t strip = TIFFComputeStrip(tiff, uint32_t(y), 0);
-      if (y % plan.bandHeight == 0 && !present(strip)) brokenStrip = strip;
-      // Once a row of a strip fails, libtiff would decode the strip again
-      // from its start for each of the rows after it: they stay black.
-      if (strip != brokenStrip && TIFFReadScanline(tiff, buffer, uint32_t(y), 0) == 1) {
+      if (y % plan.bandHeight == 0) stripPresent = present(TIFFComputeStrip(tiff, uint32_t(y), 0));
+      if (stripPresent && TIFFReadScanline(tiff, buffer, uint32_t(y), 0) == 1) {
         convertRows(buffer, 0, plan.rowBytes, 0, y, layout.width, 1);
         ++piecesRead;
       } else {
-        brokenStrip = strip;
         blacken(0, y, layout.width, 1);
       }
     }
