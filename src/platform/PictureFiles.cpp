@@ -243,6 +243,11 @@ const QList<Format>& formats() {
       {QStringLiteral("PNG"), {QStringLiteral("png")}, {}},
       {QStringLiteral("TIFF"), {QStringLiteral("tif"), QStringLiteral("tiff")}, {}},
       {QStringLiteral("WebP"), {QStringLiteral("webp")}, {}},
+      // Read by our own readers on their formats' libraries, never by Qt's.
+      {QStringLiteral("HEIC"), {QStringLiteral("heic")}, {}},
+      {QStringLiteral("HEIF"), {QStringLiteral("heif")}, {}},
+      {QStringLiteral("AVIF"), {QStringLiteral("avif")}, {}},
+      {QStringLiteral("JPEG XL"), {QStringLiteral("jxl")}, {}},
       // What else Export offers (Qt's writers), so that it all opens back.
       {QStringLiteral("PPM"), {QStringLiteral("ppm")}, {"ppm"}},
       {QStringLiteral("PGM"), {QStringLiteral("pgm")}, {"pgm"}},

@@ -1,10 +1,10 @@
 #pragma once
 // PictureFiles: the picture file layer the rest of the program uses.
 //
-// Open reads PICT (our own codec, formats/PictCodec.h), PNG, JPEG, WebP and
-// TIFF with their own libraries (formats/Readers.h), and through Qt's readers
-// GIF, BMP and the other formats Export writes (formats()); it always
-// returns a 32-bit Picture, upright and in sRGB.
+// Open reads PICT (our own codec, formats/PictCodec.h), PNG, JPEG, WebP, TIFF,
+// HEIF (HEIC, AVIF) and JPEG XL with their own libraries (formats/Readers.h),
+// and through Qt's readers GIF, BMP and the other formats Export writes
+// (formats()); it always returns a 32-bit Picture, upright and in sRGB.
 // Save writes a 24-bit PICT through the program's one save routine
 // (SaveFile.h).
 // Everything read from a file is checked here, where it enters: a broken,
@@ -78,7 +78,7 @@ struct Format {
   QList<QByteArray> readerNames;
 };
 // Every type Open reads, in the dialogs' order: PICT, JPEG, GIF, BMP, PNG,
-// TIFF, WebP, then the rest of what Export writes. The one list behind every
+// TIFF, WebP, HEIC, HEIF, AVIF, JPEG XL, then the rest of what Export writes. The one list behind every
 // dialog, drop target and reader that opens a picture.
 const QList<Format>& formats();
 

@@ -41,6 +41,18 @@ QSet<QString> typesOpened() {
   return types;
 }
 
+// types by the names shared-mime-info gives them: an entry may name a type
+// by an alias (image/heic, which the system files under image/heif).
+QSet<QString> canonical(const QSet<QString>& types) {
+  const QMimeDatabase database;
+  QSet<QString> names;
+  for (const QString& type : types) {
+    const QMimeType known = database.mimeTypeForName(type);
+    names.insert(known.isValid() ? known.name() : type);
+  }
+  return names;
+}
+
 std::string sorted(const QSet<QString>& types) {
   QStringList list(types.begin(), types.end());
   list.sort();
@@ -58,7 +70,7 @@ TEST(PackageMetadata, TheDesktopEntryOffersEveryTypeTheProgramOpens) {
   const QStringList listed = line.captured(1).split(';', Qt::SkipEmptyParts);
   const QSet<QString> offered(listed.begin(), listed.end());
   EXPECT_EQ(listed.size(), offered.size()) << "a type is listed twice";
-  EXPECT_EQ(sorted(offered), sorted(typesOpened()));
+  EXPECT_EQ(sorted(canonical(offered)), sorted(typesOpened()));
 }
 
 TEST(PackageMetadata, TheAppStreamMetadataProvidesTheSameTypes) {
@@ -68,6 +80,6 @@ TEST(PackageMetadata, TheAppStreamMetadataProvidesTheSameTypes) {
   QRegularExpressionMatchIterator each =
       QRegularExpression(QStringLiteral("<mediatype>\\s*([^<\\s]+)\\s*</mediatype>")).globalMatch(metainfo);
   while (each.hasNext()) provided.insert(each.next().captured(1));
-  EXPECT_EQ(sorted(provided), sorted(typesOpened()));
+  EXPECT_EQ(sorted(canonical(provided)), sorted(typesOpened()));
   EXPECT_TRUE(readFile("io.github.voxtrope.Voxtrope.mime.xml").contains("type=\"" + k3dmfType + "\""));
 }

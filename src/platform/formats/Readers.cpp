@@ -1,6 +1,8 @@
 #include "platform/formats/Readers.h"
 
+#include "platform/formats/HeifReader.h"
 #include "platform/formats/JpegReader.h"
+#include "platform/formats/JxlReader.h"
 #include "platform/formats/PngReader.h"
 #include "platform/formats/TiffReader.h"
 #include "platform/formats/WebpReader.h"
@@ -13,6 +15,8 @@ constexpr Reader kReaders[] = {
     {"JPEG", JpegReader::recognises, JpegReader::read},
     {"WebP", WebpReader::recognises, WebpReader::read},
     {"TIFF", TiffReader::recognises, TiffReader::read},
+    {"HEIC", HeifReader::recognises, HeifReader::read},  // HEIF and AVIF too
+    {"JPEG XL", JxlReader::recognises, JxlReader::read},
 };
 
 }  // namespace
