@@ -241,7 +241,7 @@ const QList<Format>& formats() {
       {QStringLiteral("GIF"), {QStringLiteral("gif")}, {"gif"}},
       {QStringLiteral("BMP"), {QStringLiteral("bmp")}, {"bmp"}},
       {QStringLiteral("PNG"), {QStringLiteral("png")}, {}},
-      {QStringLiteral("TIFF"), {QStringLiteral("tif"), QStringLiteral("tiff")}, {"tiff", "tif"}},
+      {QStringLiteral("TIFF"), {QStringLiteral("tif"), QStringLiteral("tiff")}, {}},
       {QStringLiteral("WebP"), {QStringLiteral("webp")}, {}},
       // Read by our own readers on their formats' libraries, never by Qt's.
       {QStringLiteral("HEIC"), {QStringLiteral("heic")}, {}},

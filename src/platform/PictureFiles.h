@@ -1,10 +1,10 @@
 #pragma once
 // PictureFiles: the picture file layer the rest of the program uses.
 //
-// Open reads PICT (our own codec, formats/PictCodec.h), PNG, JPEG and WebP
-// with their own libraries (formats/Readers.h), and through Qt's readers
-// GIF, BMP, TIFF and the other formats Export writes (formats()); it always
-// returns a 32-bit Picture, upright and in sRGB.
+// Open reads PICT (our own codec, formats/PictCodec.h), PNG, JPEG, WebP, TIFF,
+// HEIF (HEIC, AVIF) and JPEG XL with their own libraries (formats/Readers.h),
+// and through Qt's readers GIF, BMP and the other formats Export writes
+// (formats()); it always returns a 32-bit Picture, upright and in sRGB.
 // Save writes a 24-bit PICT through the program's one save routine
 // (SaveFile.h).
 // Everything read from a file is checked here, where it enters: a broken,
