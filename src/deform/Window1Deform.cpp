@@ -78,9 +78,8 @@ bool ApplyEditor() {
   leavePalette3DMode(*w);
   w->OPict = snapshot;
   const QPoint place = window->pos();
-  const QSize viewSize = window->size();
   window->Close();
-  showPictureAfter3DApply(*w, place, viewSize);
+  showPictureAfter3DApply(*w, place);
   return true;
 }
 

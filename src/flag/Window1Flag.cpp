@@ -102,8 +102,7 @@ bool ApplyFlag(bool anaglyph) {
   w->Clear3D();
   w->OPict = snapshot;
   const QPoint place = window->pos();
-  const QSize viewSize = window->size();
-  showPictureAfter3DApply(*w, place, viewSize);
+  showPictureAfter3DApply(*w, place);
   window->Close();
   return true;
 }

@@ -115,9 +115,8 @@ bool ApplyPreview() {
   w->Clear3D();
   w->OPict = snapshot.copy();
   const QPoint place = window->pos();
-  const QSize viewSize = window->size();
   window->Close();
-  showPictureAfter3DApply(*w, place, viewSize);
+  showPictureAfter3DApply(*w, place);
   return true;
 }
 
