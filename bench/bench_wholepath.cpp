@@ -1,7 +1,8 @@
 // What the user waits for, through the program's own commands on a
-// 4000 x 3000 photo-like picture: Open (PICT, JPEG, BMP, PNG, TIFF, WebP)
-// from the menu command to the picture shown, beside Qt's own reader alone
-// on the same file (QtReader); Convert (Invert, Emboss, Rotate 90 on
+// 4000 x 3000 photo-like picture: Open (PICT, JPEG, BMP, PNG, TIFF, WebP,
+// HEIC, AVIF, JPEG XL) from the menu command to the picture shown, beside
+// Qt's own reader alone on the same file (QtReader) or the format's library
+// alone (Libheif, Libjxl, on one thread and on all cores); Convert (Invert, Emboss, Rotate 90 on
 // Select All) from the button to the result shown, undo copy included;
 // Save PICT; Export PNG. The real palette and picture window run under the
 // offscreen platform with the default preferences (undo and revert copies
@@ -20,6 +21,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -38,6 +41,10 @@
 #include "platform/PictureFiles.h"
 #include "PhotoPicture.h"
 
+#include <jxl/decode.h>
+#include <jxl/thread_parallel_runner.h>
+#include <libheif/heif.h>
+
 namespace {
 
 constexpr int kWidth = 4000;
@@ -50,7 +57,7 @@ Picture photo() { return photoPicture(kWidth, kHeight); }
 struct Session {
   QTemporaryDir folder;
   Picture picture;
-  QString pict, jpeg, bmp, png, tiff, webp;
+  QString pict, jpeg, bmp, png, tiff, webp, heic, avif, jxl;
   QStringList messages;
 };
 
@@ -72,6 +79,20 @@ Session& session() {
     s->picture.image().save(s->png, "PNG");
     s->picture.image().save(s->tiff, "TIFF");
     s->picture.image().save(s->webp, "WEBP");
+    // HEIC and AVIF as ImageMagick writes them, JPEG XL as cjxl does, with
+    // their defaults.
+    s->heic = s->folder.filePath("photo.heic");
+    s->avif = s->folder.filePath("photo.avif");
+    s->jxl = s->folder.filePath("photo.jxl");
+    for (const auto& [program, arguments] :
+         {std::pair<QString, QStringList>{"convert", {s->png, s->heic}}, {"convert", {s->png, s->avif}},
+          {"cjxl", {s->png, s->jxl}}}) {
+      QProcess process;
+      process.start(program, arguments);
+      if (!process.waitForFinished(600000) || process.exitCode() != 0)
+        std::fprintf(stderr, "%s did not write its file: %s\n", qPrintable(program),
+                     process.readAllStandardError().constData());
+    }
     Startup::setSettingsFoldersForTesting(SettingsFolders{s->folder.filePath("data"), s->folder.filePath("prefs"),
                                                           s->folder.filePath("program")});
     Module1::messageBoxHook = [raw = s.get()](const QString& message, int) { raw->messages << message; };
@@ -228,6 +249,88 @@ BENCHMARK_CAPTURE(BM_Open, WebP, [](Session& s) -> const QString& { return s.web
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
+BENCHMARK_CAPTURE(BM_Open, HEIC, [](Session& s) -> const QString& { return s.heic; })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_Open, AVIF, [](Session& s) -> const QString& { return s.avif; })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_Open, JXL, [](Session& s) -> const QString& { return s.jxl; })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// libheif alone on the same file, on `threads` threads for a grid's tiles
+// (0: as many as there are cores): read from memory, decode to interleaved
+// RGB, the floor of the HEIC and AVIF rows above.
+void BM_Libheif(benchmark::State& state, const QString& (*file)(Session&), int threads) {
+  QFile in(file(session()));
+  in.open(QIODevice::ReadOnly);
+  const QByteArray bytes = in.readAll();
+  for (auto _ : state) {
+    heif_context* context = heif_context_alloc();
+    heif_context_set_max_decoding_threads(context, threads ? threads : QThread::idealThreadCount());
+    heif_context_read_from_memory_without_copy(context, bytes.constData(), std::size_t(bytes.size()), nullptr);
+    heif_image_handle* handle = nullptr;
+    heif_context_get_primary_image_handle(context, &handle);
+    heif_image* image = nullptr;
+    const heif_error error = heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGB, nullptr);
+    const bool decoded = error.code == heif_error_Ok && heif_image_get_primary_width(image) == kWidth;
+    heif_image_release(image);
+    heif_image_handle_release(handle);
+    heif_context_free(context);
+    if (!decoded) {
+      state.SkipWithError(error.message);
+      break;
+    }
+  }
+}
+BENCHMARK_CAPTURE(BM_Libheif, HEIC_1_thread, [](Session& s) -> const QString& { return s.heic; }, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_Libheif, HEIC_all_cores, [](Session& s) -> const QString& { return s.heic; }, 0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_Libheif, AVIF_all_cores, [](Session& s) -> const QString& { return s.avif; }, 0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// libjxl alone on the same file into a warm RGBA buffer, on `threads`
+// threads (0: its default, one a core).
+void BM_Libjxl(benchmark::State& state, int threads) {
+  QFile in(session().jxl);
+  in.open(QIODevice::ReadOnly);
+  const QByteArray bytes = in.readAll();
+  std::vector<uchar> pixels(std::size_t(kWidth) * kHeight * 4, 1);
+  for (auto _ : state) {
+    JxlDecoder* decoder = JxlDecoderCreate(nullptr);
+    void* runner = JxlThreadParallelRunnerCreate(
+        nullptr, threads ? std::size_t(threads) : JxlThreadParallelRunnerDefaultNumWorkerThreads());
+    JxlDecoderSetParallelRunner(decoder, JxlThreadParallelRunner, runner);
+    JxlDecoderSubscribeEvents(decoder, JXL_DEC_FULL_IMAGE);
+    JxlDecoderSetInput(decoder, reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size()));
+    JxlDecoderCloseInput(decoder);
+    const JxlPixelFormat format{4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+    bool decoded = false;
+    for (;;) {
+      const JxlDecoderStatus status = JxlDecoderProcessInput(decoder);
+      if (status == JXL_DEC_NEED_IMAGE_OUT_BUFFER) {
+        JxlDecoderSetImageOutBuffer(decoder, &format, pixels.data(), pixels.size());
+        continue;
+      }
+      decoded = status == JXL_DEC_FULL_IMAGE;
+      break;
+    }
+    JxlThreadParallelRunnerDestroy(runner);
+    JxlDecoderDestroy(decoder);
+    if (!decoded) {
+      state.SkipWithError("libjxl did not decode the file");
+      break;
+    }
+  }
+}
+BENCHMARK_CAPTURE(BM_Libjxl, JXL_1_thread, 1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_Libjxl, JXL_all_cores, 0)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // Qt's reader alone on the same file, into a new image each time: the time
 // the whole path above is held against.
 void BM_QtReader(benchmark::State& state, const QString& (*file)(Session&)) {
@@ -262,6 +365,15 @@ BENCHMARK_CAPTURE(BM_ReadPicture, TIFF, [](Session& s) -> const QString& { retur
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 BENCHMARK_CAPTURE(BM_ReadPicture, WebP, [](Session& s) -> const QString& { return s.webp; })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_ReadPicture, HEIC, [](Session& s) -> const QString& { return s.heic; })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_ReadPicture, AVIF, [](Session& s) -> const QString& { return s.avif; })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_ReadPicture, JXL, [](Session& s) -> const QString& { return s.jxl; })
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 BENCHMARK_CAPTURE(BM_QtReader, PNG, [](Session& s) -> const QString& { return s.png; })
