@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kScrollBand = 16;
-
 // The page's controls that work only while the editor is open. The DXF
 // button is among them: without an editor there is no grid to export.
 std::vector<QWidget*> editorControls(Window1& w) {

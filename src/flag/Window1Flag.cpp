@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kScrollBand = 16;
 constexpr QRgb kSkyColor = 0xA8DAEA;
 constexpr QRgb kPoleColor = 0xC0AD66;
 

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kScrollBand = 16;
 
 enum class Nudge { Pitch, Roll, Yaw, Scale, X, Y };
 
