@@ -33,7 +33,8 @@ bool sizeCanBeOpened(qint64 width, qint64 height);
 // Reads the picture file at path (only a regular file: a FIFO or a device
 // is refused). The whole file is read into memory first. On failure returns a null Picture and sets
 // *error to the message the user sees, "Unable to open picture: " + the
-// file's name, and *reason (when given) to what was wrong, for logs/tests.
+// file's name + the reason in parentheses (unableToOpen, ReadFile.h), and
+// *reason (when given) to what was wrong as a sentence of its own.
 // A file is read by its content, whatever its name: PICT (with or without
 // the 512-byte header) by our codec, the formats of formats/Readers.h by
 // their own libraries, everything else by Qt's readers; a file
