@@ -12,6 +12,7 @@
 
 #include "FormatToolsSupport.h"
 #include "HeifTestSupport.h"
+#include "HostileOpen.h"
 #include "PictTestSupport.h"
 #include "platform/PictureFiles.h"
 #include "platform/formats/HeifReader.h"
@@ -307,6 +308,82 @@ TEST_F(HeifReaderTest, RefusesSizesAndGridsBeyondTheOpenLimitBeforeDecoding) {
   QString reason;
   EXPECT_FALSE(HeifReader::read(single(64, 64), &reason).picture.isNull()) << reason.toStdString();
   EXPECT_FALSE(HeifReader::read(grid(2, 2, 120, 90, 64, 64), &reason).picture.isNull()) << reason.toStdString();
+}
+
+// Hostile files, each opened through Open in a child process under an
+// address-space limit: refused within a second of CPU and the memory bound.
+TEST_F(HeifReaderTest, HostileFilesAreRefusedWithinBounds) {
+  if (const QString why = HostileOpen::cannotRun(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  const HeifTest::Coded coded =
+      HeifTest::codedPicture(FormatTools::fileBytes(heifEnc(source(false, false, "64x64"), file("small.heic"))));
+  ASSERT_FALSE(coded.data.isEmpty());
+  using HeifTest::Item;
+  auto single = [](const HeifTest::Coded& picture, quint32 width, quint32 height) {
+    return HeifTest::file("heic", {picture.configuration, HeifTest::ispe(width, height)},
+                          {{picture.itemType, picture.data, {0, 1}}});
+  };
+  // A grid of rows x columns 64 x 64 tiles; `distinct` of them are items of
+  // their own, the others name those again.
+  auto grid = [&](const HeifTest::Coded& tile, int rows, int columns, int distinct) {
+    QList<Item> items{{"grid", HeifTest::gridData(rows, columns, quint32(columns * 64), quint32(rows * 64)), {0}}};
+    QList<int> inputs;
+    for (int i = 0; i < rows * columns; ++i) {
+      if (i < distinct) items << Item{tile.itemType, tile.data, {2, 1}, true};
+      inputs << 1 + i % distinct;
+    }
+    return HeifTest::file("heic",
+                          {HeifTest::ispe(quint32(columns * 64), quint32(rows * 64)), HeifTest::ispe(64, 64),
+                           tile.configuration},
+                          items, {{0, inputs}});
+  };
+  // Streams that state 4096 x 4096 in items whose boxes say 64 x 64: the
+  // decoders would take some 130 MB on them (a flat picture codes small).
+  QString log;
+  ASSERT_TRUE(PictTest::runConvert({"-size", "4096x4096", "xc:gray50", file("flat.png")}, &log)) << log.toStdString();
+  const HeifTest::Coded largeHevc = HeifTest::codedPicture(
+      FormatTools::fileBytes(heifEnc(file("flat.png"), file("flat.heic"), {"-p", "preset=ultrafast"})));
+  const HeifTest::Coded largeAv1 =
+      HeifTest::codedPicture(FormatTools::fileBytes(heifEnc(file("flat.png"), file("flat.avif"), {"-A"})));
+  ASSERT_FALSE(largeHevc.data.isEmpty());
+  ASSERT_FALSE(largeAv1.data.isEmpty());
+  // Thousands of items on one megabyte of empty NAL units each.
+  QByteArray emptyUnits;
+  for (int i = 0; i < (1 << 20) / 6; ++i) emptyUnits += HeifTest::u32(2) + HeifTest::u16(0x0201);
+  QList<Item> manyScans{{coded.itemType, coded.data, {0, 1}}};
+  for (int i = 0; i < 2000; ++i) manyScans << Item{coded.itemType, emptyUnits, {0, 1}, true};
+
+  const QString largerThanItsBox =
+      QStringLiteral("The picture's coded size (4096 x 4096) is larger than its file states (64 x 64).");
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    QString reason;  // empty: any refusal
+  } cases[] = {
+      {"claims-100000.heic", single(coded, 100000, 100000), {}},
+      {"ten-thousand-tiles.heic", grid(coded, 100, 100, 10000), {}},
+      {"ten-thousand-tiles-of-one-item.heic", grid(coded, 100, 100, 1),
+       QStringLiteral("The picture is made of 10000 tiles, more than the program opens (1024).")},
+      {"ten-thousand-items.heic",
+       HeifTest::file("heic", {coded.configuration, HeifTest::ispe(64, 64)},
+                      QList<Item>{{coded.itemType, coded.data, {0, 1}}} +
+                          QList<Item>(10000, Item{"Exif", exifItemWithOrientationSix(), {}})),
+       {}},
+      {"hevc-larger-than-its-box.heic", single(largeHevc, 64, 64), largerThanItsBox},
+      {"av1-larger-than-its-box.avif", single(largeAv1, 64, 64), largerThanItsBox},
+      {"tiles-larger-than-their-box.heic", grid(largeHevc, 2, 2, 4), largerThanItsBox},
+      {"many-units.heic", HeifTest::file("heic", {coded.configuration, HeifTest::ispe(64, 64)}, manyScans),
+       QStringLiteral("The picture file is broken.")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostileOpen::expectRefused(c.bytes, c.name);
+    if (!c.reason.isEmpty()) EXPECT_EQ(HostileOpen::open(c.bytes, c.name).reason.toStdString(), c.reason.toStdString());
+  }
+  // The same files made honestly open.
+  QString reason;
+  EXPECT_FALSE(HeifReader::read(grid(coded, 2, 2, 1), &reason).picture.isNull()) << reason.toStdString();
+  EXPECT_FALSE(HeifReader::read(single(largeHevc, 4096, 4096), &reason).picture.isNull()) << reason.toStdString();
+  EXPECT_FALSE(HeifReader::read(single(largeAv1, 4096, 4096), &reason).picture.isNull()) << reason.toStdString();
 }
 
 TEST_F(HeifReaderTest, KnowsHeifFilesByTheirContent) {
