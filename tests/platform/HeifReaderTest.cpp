@@ -386,6 +386,30 @@ TEST_F(HeifReaderTest, HostileFilesAreRefusedWithinBounds) {
   EXPECT_FALSE(HeifReader::read(single(largeAv1, 4096, 4096), &reason).picture.isNull()) << reason.toStdString();
 }
 
+// libheif 1.15 decodes into a buffer of its own (interleaved RGB), which is
+// copied into the picture: the two together are the peak of an Open, with
+// the room above them, and nothing else may come on top.
+TEST_F(HeifReaderTest, ALargePictureTakesItsOwnMemoryAndLibheifsBuffer) {
+  if (const QString why = HostileOpen::cannotRun(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  QString log;
+  ASSERT_TRUE(PictTest::runConvert({"-size", "5000x5000", "gradient:#e04010-#2050c0", "-depth", "8", file("large.png")}, &log))
+      << log.toStdString();
+  const QByteArray bytes =
+      FormatTools::fileBytes(heifEnc(file("large.png"), file("large.heic"), {"-p", "preset=ultrafast"}));
+  // Inside libheif, its RGB buffer and the YCbCr planes it converts from
+  // meet; a second malloc arena (libde265's threads) reserves 64 MB of
+  // address space more. The limit gives room for both; what is checked is
+  // the resident memory.
+  const qint64 pictureBytes = qint64(5000) * 5000 * 4, libheifBytes = qint64(5000) * 5000 * 3;
+  const HostileOpen::Outcome outcome =
+      HostileOpen::open(bytes, "large.heic", pictureBytes + 2 * libheifBytes + HostileOpen::kRoomBytes);
+  EXPECT_TRUE(outcome.finished) << outcome.failure.toStdString();
+  EXPECT_TRUE(outcome.opened) << outcome.reason.toStdString();
+  EXPECT_EQ(outcome.size, QSize(5000, 5000));
+  EXPECT_LE(outcome.peakBytes, pictureBytes + libheifBytes + HostileOpen::kRoomBytes);
+  RecordProperty("peak_resident_mb", int(outcome.peakBytes >> 20));
+}
+
 TEST_F(HeifReaderTest, KnowsHeifFilesByTheirContent) {
   EXPECT_TRUE(HeifReader::recognises(FormatTools::fileBytes(heifEnc(source(false, false), file("a.heic")))));
   for (const QByteArray& other : {QByteArray("\x89PNG\r\n\x1a\n", 8), QByteArray("RIFF\0\0\0\0WEBP", 12),

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "FormatToolsSupport.h"
+#include "HostileOpen.h"
 #include "PictTestSupport.h"
 #include "platform/PictureFiles.h"
 #include "platform/formats/JxlReader.h"
@@ -276,6 +277,28 @@ TEST_F(JxlReaderTest, RefusesSizesBeyondTheOpenLimitAtOnce) {
   }
   for (const QByteArray& other : {QByteArray("\x89PNG\r\n\x1a\n", 8), QByteArray("\xff\xd8\xff\xe0", 4), QByteArray()})
     EXPECT_FALSE(JxlReader::recognises(other)) << other.toHex().toStdString();
+}
+
+// libjxl hands rows to the picture as it finishes them, but libjxl 0.7
+// keeps the whole frame besides, in 32-bit float planes and more: some
+// 360 MB for 5000 x 5000, which no reader of ours can take from it. This
+// holds what it takes to that (16 bytes a pixel besides the picture), so
+// that a copy of ours on top shows. Under a tighter address-space limit
+// libjxl 0.7 ends the process (a trap) instead of failing the decode.
+TEST_F(JxlReaderTest, ALargePictureTakesItsOwnMemoryAndLibjxlsFrame) {
+  if (const QString why = HostileOpen::cannotRun(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  QString log;
+  ASSERT_TRUE(PictTest::runConvert({"-size", "5000x5000", "gradient:#e04010-#2050c0", "-depth", "8", file("large.png")}, &log))
+      << log.toStdString();
+  const QByteArray bytes = FormatTools::fileBytes(cjxl(file("large.png"), file("large.jxl"), {"-e", "1"}));
+  const qint64 pictureBytes = qint64(5000) * 5000 * 4, libjxlBytes = qint64(5000) * 5000 * 16;
+  const HostileOpen::Outcome outcome =
+      HostileOpen::open(bytes, "large.jxl", pictureBytes + 2 * libjxlBytes + HostileOpen::kRoomBytes);
+  EXPECT_TRUE(outcome.finished) << outcome.failure.toStdString();
+  EXPECT_TRUE(outcome.opened) << outcome.reason.toStdString();
+  EXPECT_EQ(outcome.size, QSize(5000, 5000));
+  EXPECT_LE(outcome.peakBytes, pictureBytes + libjxlBytes + HostileOpen::kRoomBytes);
+  RecordProperty("peak_resident_mb", int(outcome.peakBytes >> 20));
 }
 
 }  // namespace

@@ -330,7 +330,7 @@ PictureFormats::Decoded read(const QByteArray& bytes, QString* reason) {
   options->convert_hdr_to_8bit = 0;     // deep samples are rounded here, exactly
   heif_image* rawImage = nullptr;
   const heif_error decoded = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, chroma, options.get());
-  const std::unique_ptr<heif_image, ImageDeleter> image(rawImage);
+  std::unique_ptr<heif_image, ImageDeleter> image(rawImage);
   if (decoded.code != heif_error_Ok || !image) {
     *reason = decoded.code == heif_error_Memory_allocation_error ? kNoMemory : kBroken;
     return {};
@@ -353,6 +353,9 @@ PictureFormats::Decoded read(const QByteArray& bytes, QString* reason) {
     return {};
   }
 
+  // libheif 1.15 decodes only into its own buffer: the picture is made
+  // beside it, filled row by row, and libheif's buffer goes before anything
+  // else is taken. The two together are the peak of an Open.
   PictureFormats::Decoded result;
   result.picture = Picture::unfilled(decodedWidth, decodedHeight);
   if (result.picture.isNull()) {
@@ -361,6 +364,7 @@ PictureFormats::Decoded read(const QByteArray& bytes, QString* reason) {
   }
   const bool premultiplied = alpha && heif_image_is_premultiplied_alpha(image.get());
   copyRows(samples, stride, deep, bits, alpha, premultiplied, result.picture);
+  image.reset();
   result.colour = colourOf(handle.get());
   return result;
 }
