@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "FormatTestSupport.h"
 #include "FormatToolsSupport.h"
 #include "HeifTestSupport.h"
 #include "HostileOpen.h"
@@ -308,6 +309,50 @@ TEST_F(HeifReaderTest, RefusesSizesAndGridsBeyondTheOpenLimitBeforeDecoding) {
   QString reason;
   EXPECT_FALSE(HeifReader::read(single(64, 64), &reason).picture.isNull()) << reason.toStdString();
   EXPECT_FALSE(HeifReader::read(grid(2, 2, 120, 90, 64, 64), &reason).picture.isNull()) << reason.toStdString();
+}
+
+// Through Open: a Display P3 picture (its ICC profile, or nclx 12/13 which
+// says the same) arrives in sRGB as ImageMagick converts heif-convert's
+// samples with that profile; a turned one (irot) stands upright.
+TEST_F(HeifReaderTest, OpenGivesDisplayP3InSrgbAndTurnedPicturesUpright) {
+  const QString png = source(false, false);
+  const QString p3Icc = FormatTest::writeFile(dir_.path(), "p3.icc", FormatTest::displayP3Profile());
+  const QString srgbIcc = FormatTest::writeFile(dir_.path(), "srgb.icc", FormatTest::srgbProfile());
+  QString log;
+  ASSERT_TRUE(PictTest::runConvert({png, "-profile", p3Icc, file("p3.png")}, &log)) << log.toStdString();
+  const QString withProfile = heifEnc(file("p3.png"), file("p3-icc.heic"));
+  const HeifTest::Coded coded = HeifTest::codedPicture(FormatTools::fileBytes(heifEnc(png, file("plain.heic"))));
+  QList<QByteArray> properties = QList<QByteArray>{coded.configuration} + coded.otherProperties;
+  QList<int> used;
+  for (int i = 0; i < properties.size(); ++i) used << i;
+  const QString withNclx = FormatTest::writeFile(
+      dir_.path(), "p3-nclx.heic",
+      HeifTest::file("heic", properties + QList<QByteArray>{HeifTest::nclx(12, 13, 6)},
+                     {{coded.itemType, coded.data, used + QList<int>{int(properties.size())}}}));
+  for (const QString& path : {withProfile, withNclx}) {
+    SCOPED_TRACE(path.toStdString());
+    // heif-convert's samples, tagged with the profile, then converted.
+    const QString decoded = path + ".decoded.png";
+    ASSERT_TRUE(FormatTools::run("heif-convert", {path, decoded}, &log)) << log.toStdString();
+    const Picture reference = FormatTest::imageMagickReference(
+        decoded, {"+profile", "*", "-profile", p3Icc, "-intent", "Relative", "-black-point-compensation", "-profile", srgbIcc});
+    ASSERT_FALSE(reference.isNull());
+    QString error, reason;
+    const Picture opened = PictureFiles::open(path, &error, &reason);
+    ASSERT_FALSE(opened.isNull()) << reason.toStdString();
+    EXPECT_EQ(FormatTest::firstDifferenceBeyond(opened, reference, 2), "");
+    EXPECT_GT(FormatTest::largestDifference(opened, eightBitReference(path)), 6);  // not left as it was
+  }
+
+  const QString turned = FormatTest::writeFile(
+      dir_.path(), "turned.heic",
+      HeifTest::file("heic", properties + QList<QByteArray>{HeifTest::irot(1)},
+                     {{coded.itemType, coded.data, used + QList<int>{int(properties.size())}}}));
+  QString error, reason;
+  EXPECT_EQ(PictTest::firstDifference(PictureFiles::open(turned, &error, &reason),
+                                      turnedByHand(eightBitReference(file("plain.heic")), 1, -1)),
+            "")
+      << reason.toStdString();
 }
 
 // Hostile files, each opened through Open in a child process under an

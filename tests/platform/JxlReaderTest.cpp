@@ -9,6 +9,7 @@
 
 #include <QTemporaryDir>
 
+#include "FormatTestSupport.h"
 #include "FormatToolsSupport.h"
 #include "HostileOpen.h"
 #include "PictTestSupport.h"
@@ -299,6 +300,24 @@ TEST_F(JxlReaderTest, ALargePictureTakesItsOwnMemoryAndLibjxlsFrame) {
   EXPECT_EQ(outcome.size, QSize(5000, 5000));
   EXPECT_LE(outcome.peakBytes, pictureBytes + libjxlBytes + HostileOpen::kRoomBytes);
   RecordProperty("peak_resident_mb", int(outcome.peakBytes >> 20));
+}
+
+// Through Open: a lossless Display P3 file arrives in sRGB as ImageMagick
+// converts its source with the same profile.
+TEST_F(JxlReaderTest, OpenGivesALosslessDisplayP3FileInSrgb) {
+  const QString p3Icc = FormatTest::writeFile(dir_.path(), "p3.icc", FormatTest::displayP3Profile());
+  const QString srgbIcc = FormatTest::writeFile(dir_.path(), "srgb.icc", FormatTest::srgbProfile());
+  QString log;
+  ASSERT_TRUE(PictTest::runConvert({source(8, false), "-profile", p3Icc, file("p3.png")}, &log)) << log.toStdString();
+  const QString jxl = cjxl(file("p3.png"), file("p3.jxl"), {"-d", "0"});
+  const Picture reference = FormatTest::imageMagickReference(
+      file("p3.png"), {"-intent", "Relative", "-black-point-compensation", "-profile", srgbIcc});
+  ASSERT_FALSE(reference.isNull());
+  QString error, reason;
+  const Picture opened = PictureFiles::open(jxl, &error, &reason);
+  ASSERT_FALSE(opened.isNull()) << reason.toStdString();
+  EXPECT_EQ(FormatTest::firstDifferenceBeyond(opened, reference, 2), "");
+  EXPECT_GT(FormatTest::largestDifference(opened, FormatTest::imageMagickReference(file("p3.png"))), 6);
 }
 
 // A lossless 8 x 8 JPEG XL written by libjxl's encoder: `frames` frames of
