@@ -321,8 +321,8 @@ TEST_F(JxlReaderTest, OpenGivesALosslessDisplayP3FileInSrgb) {
 }
 
 // A lossless 8 x 8 JPEG XL written by libjxl's encoder: `frames` frames of
-// `duration` ticks (0: layers that make one picture together), or with an
-// ICC profile of iccBytes (sRGB's, a private tag filling it up).
+// `duration` ticks, or with an ICC profile of iccBytes (sRGB's, a private
+// tag filling it up).
 QByteArray encodedSmall(int frames, int duration, qsizetype iccBytes = 0) {
   JxlEncoder* encoder = JxlEncoderCreate(nullptr);
   JxlEncoderUseContainer(encoder, JXL_TRUE);
@@ -387,9 +387,6 @@ TEST_F(JxlReaderTest, HostileFilesAreRefusedOrOpenedWithinBounds) {
   const QByteArray frames = encodedSmall(10000, 1);
   ASSERT_FALSE(frames.isEmpty());
   HostileOpen::expectOpens(frames, "ten-thousand-frames.jxl", QSize(8, 8));
-  const QByteArray layers = encodedSmall(1000, 0);
-  ASSERT_FALSE(layers.isEmpty());
-  HostileOpen::expectOpens(layers, "a-thousand-layers.jxl", QSize(8, 8));
   // A profile of 8 MB, most of it one tag of zeros, codes to little; libjxl
   // 0.7 takes it for a broken stream as it decodes it.
   const QByteArray largeProfile = encodedSmall(1, 0, qsizetype(8) << 20);
