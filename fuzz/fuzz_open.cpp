@@ -10,8 +10,8 @@
 #include "platform/PictureFiles.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  // Qt finds its image format plugins (JPEG, GIF, TIFF, WebP) through the
-  // application.
+  // Qt finds its image format plugins (GIF and the others it still reads)
+  // through the application.
   static QCoreApplication application(*argc, *argv);
   return 0;
 }

@@ -158,7 +158,7 @@ Picture open(const QString& path, QString* error, QString* reason) {
   PixelMemory::Buffer buffer;  // holds what bytes views until the picture is decoded
   QByteArray bytes;
   if (!readRegularFile(path, kMaxFileSize, buffer, bytes, &why)) {
-    if (error) *error = QStringLiteral("Unable to open picture: ") + QFileInfo(path).fileName();
+    if (error) *error = unableToOpen(QStringLiteral("picture: ") + QFileInfo(path).fileName(), why);
     if (reason) *reason = asSentence(why);
     return {};
   }
@@ -186,7 +186,7 @@ void openInBackground(const QString& path, QObject* context,
 Picture fromBytes(const QByteArray& bytes, const QString& path, QString* error, QString* reason) {
   QString why;
   auto failed = [&](const QString& because) {
-    if (error) *error = QStringLiteral("Unable to open picture: ") + QFileInfo(path).fileName();
+    if (error) *error = unableToOpen(QStringLiteral("picture: ") + QFileInfo(path).fileName(), because);
     if (reason) *reason = because;
     return Picture();
   };
@@ -241,7 +241,7 @@ const QList<Format>& formats() {
       {QStringLiteral("GIF"), {QStringLiteral("gif")}, {"gif"}},
       {QStringLiteral("BMP"), {QStringLiteral("bmp")}, {"bmp"}},
       {QStringLiteral("PNG"), {QStringLiteral("png")}, {}},
-      {QStringLiteral("TIFF"), {QStringLiteral("tif"), QStringLiteral("tiff")}, {"tiff", "tif"}},
+      {QStringLiteral("TIFF"), {QStringLiteral("tif"), QStringLiteral("tiff")}, {}},
       {QStringLiteral("WebP"), {QStringLiteral("webp")}, {}},
       // Read by our own readers on their formats' libraries, never by Qt's.
       {QStringLiteral("HEIC"), {QStringLiteral("heic")}, {}},

@@ -1,10 +1,10 @@
 #pragma once
 // PictureFiles: the picture file layer the rest of the program uses.
 //
-// Open reads PICT (our own codec, formats/PictCodec.h), PNG, JPEG and WebP
-// with their own libraries (formats/Readers.h), and through Qt's readers
-// GIF, BMP, TIFF and the other formats Export writes (formats()); it always
-// returns a 32-bit Picture, upright and in sRGB.
+// Open reads PICT (our own codec, formats/PictCodec.h), PNG, JPEG, WebP, TIFF,
+// HEIF (HEIC, AVIF) and JPEG XL with their own libraries (formats/Readers.h),
+// and through Qt's readers GIF, BMP and the other formats Export writes
+// (formats()); it always returns a 32-bit Picture, upright and in sRGB.
 // Save writes a 24-bit PICT through the program's one save routine
 // (SaveFile.h).
 // Everything read from a file is checked here, where it enters: a broken,
@@ -33,7 +33,8 @@ bool sizeCanBeOpened(qint64 width, qint64 height);
 // Reads the picture file at path (only a regular file: a FIFO or a device
 // is refused). The whole file is read into memory first. On failure returns a null Picture and sets
 // *error to the message the user sees, "Unable to open picture: " + the
-// file's name, and *reason (when given) to what was wrong, for logs/tests.
+// file's name + the reason in parentheses (unableToOpen, ReadFile.h), and
+// *reason (when given) to what was wrong as a sentence of its own.
 // A file is read by its content, whatever its name: PICT (with or without
 // the 512-byte header) by our codec, the formats of formats/Readers.h by
 // their own libraries, everything else by Qt's readers; a file

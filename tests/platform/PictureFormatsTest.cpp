@@ -348,7 +348,7 @@ TEST_F(PictureFormatsTest, FileIsReadByItsContentNotItsName) {
   for (const auto& c : refused) {
     QString error, reason;
     EXPECT_TRUE(PictureFiles::open(write(c.name, c.bytes), &error, &reason).isNull()) << c.name;
-    EXPECT_EQ(error.toStdString(), std::string("Unable to open picture: ") + c.name);
+    EXPECT_TRUE(error.startsWith(QString("Unable to open picture: %1 (").arg(c.name))) << error.toStdString();
     if (c.reason) {
       EXPECT_EQ(reason.toStdString(), c.reason) << c.name;
     } else {
@@ -383,7 +383,7 @@ TEST_F(PictureFormatsTest, ClaimedSizeAboveTheBudgetIsRefusedBeforeDecoding) {
     QString error, reason;
     EXPECT_TRUE(PictureFiles::open(file, &error, &reason).isNull()) << c.name;
     EXPECT_LE(PixelMemory::takePeakBytesInUse(), inUse) << c.name << ": pixel memory was taken";
-    EXPECT_EQ(error.toStdString(), std::string("Unable to open picture: ") + c.name);
+    EXPECT_TRUE(error.startsWith(QString("Unable to open picture: %1 (").arg(c.name))) << error.toStdString();
     EXPECT_EQ(reason.toStdString(), "The picture's size (16000 x 16000) is more than the program opens.") << c.name;
   }
 }

@@ -35,10 +35,18 @@ struct Conversion {
   cmsHTRANSFORM transform = nullptr;
   bool grey = false;
   std::array<quint32, 256> greyColours{};
+  // A matrix-shaper profile (every camera's, phone's and CICP's space) is
+  // converted here without lcms's general pipeline, at a few times its
+  // speed: each channel's curve to linear light, one matrix to sRGB's
+  // linear light, sRGB's curve from a table of kEncodeSteps + 1 entries.
+  bool matrixShaper = false;
+  std::array<std::array<float, 256>, 3> toLinear{};
+  float matrix[3][3]{};
+  std::vector<uchar> encode;
   ~Conversion() {
     if (transform) cmsDeleteTransform(transform);
   }
-  bool doesNothing() const { return !transform && !grey; }
+  bool doesNothing() const { return !transform && !grey && !matrixShaper; }
 };
 
 cmsHPROFILE srgb() {
@@ -142,6 +150,81 @@ bool isNearlyIdentity(cmsHTRANSFORM transform) {
   return true;
 }
 
+constexpr int kEncodeSteps = 16383;
+
+// The colorants (D50 XYZ of full red, green, blue) of a matrix-shaper
+// profile, as the columns of a matrix.
+bool colorantsOf(cmsHPROFILE profile, double to[3][3]) {
+  const cmsTagSignature tags[] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
+  for (int column = 0; column < 3; ++column) {
+    const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, tags[column]));
+    if (!xyz) return false;
+    to[0][column] = xyz->X;
+    to[1][column] = xyz->Y;
+    to[2][column] = xyz->Z;
+  }
+  return true;
+}
+
+bool inverted(const double m[3][3], double to[3][3]) {
+  const double determinant = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                             m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                             m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  if (std::abs(determinant) < 1e-9) return false;
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 3; ++column) {
+      const int r1 = (column + 1) % 3, r2 = (column + 2) % 3, c1 = (row + 1) % 3, c2 = (row + 2) % 3;
+      to[row][column] = (m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1]) / determinant;
+    }
+  return true;
+}
+
+// Fills conversion's matrix-shaper tables from profile; false when it is
+// not one (a table-based profile goes through lcms's own transform).
+bool prepareMatrixShaper(cmsHPROFILE profile, Conversion* conversion) {
+  if (!cmsIsMatrixShaper(profile) || cmsGetColorSpace(profile) != cmsSigRgbData) return false;
+  double source[3][3], srgbColorants[3][3], fromXyz[3][3];
+  if (!colorantsOf(profile, source) || !colorantsOf(srgb(), srgbColorants) || !inverted(srgbColorants, fromXyz))
+    return false;
+  const cmsTagSignature curves[] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+  for (int channel = 0; channel < 3; ++channel) {
+    const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(profile, curves[channel]));
+    if (!curve) return false;
+    for (int value = 0; value < 256; ++value)
+      conversion->toLinear[std::size_t(channel)][std::size_t(value)] = cmsEvalToneCurveFloat(curve, float(value / 255.0));
+  }
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 3; ++column) {
+      double sum = 0;
+      for (int k = 0; k < 3; ++k) sum += fromXyz[row][k] * source[k][column];
+      conversion->matrix[row][column] = float(sum);
+    }
+  conversion->encode.resize(kEncodeSteps + 1);
+  for (int step = 0; step <= kEncodeSteps; ++step) {
+    const double linear = double(step) / kEncodeSteps;
+    const double encoded = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+    conversion->encode[std::size_t(step)] = uchar(std::lround(std::clamp(encoded, 0.0, 1.0) * 255));
+  }
+  conversion->matrixShaper = true;
+  return true;
+}
+
+void convertMatrixShaperRow(const Conversion& conversion, quint32* row, int width) {
+  const auto& [red, green, blue] = conversion.toLinear;
+  const auto& m = conversion.matrix;
+  const uchar* encode = conversion.encode.data();
+  auto encoded = [encode](float linear) {
+    const float clamped = std::clamp(linear, 0.0f, 1.0f);
+    return quint32(encode[int(clamped * kEncodeSteps + 0.5f)]);
+  };
+  for (int x = 0; x < width; ++x) {
+    const quint32 pixel = row[x];
+    const float r = red[pixel >> 16 & 0xff], g = green[pixel >> 8 & 0xff], b = blue[pixel & 0xff];
+    row[x] = 0xff000000u | encoded(m[0][0] * r + m[0][1] * g + m[0][2] * b) << 16 |
+             encoded(m[1][0] * r + m[1][1] * g + m[1][2] * b) << 8 | encoded(m[2][0] * r + m[2][1] * g + m[2][2] * b);
+  }
+}
+
 std::shared_ptr<const Conversion> makeConversion(const PictureFormats::ColourInfo& colour) {
   auto conversion = std::make_shared<Conversion>();
   const Profile profile = profileOf(colour);
@@ -166,6 +249,11 @@ std::shared_ptr<const Conversion> makeConversion(const PictureFormats::ColourInf
   conversion->transform =
       cmsCreateTransform(profile.get(), kPixelType, srgb(), kPixelType, INTENT_RELATIVE_COLORIMETRIC, kFlags);
   if (conversion->transform && isNearlyIdentity(conversion->transform)) {
+    cmsDeleteTransform(conversion->transform);
+    conversion->transform = nullptr;
+    return conversion;
+  }
+  if (conversion->transform && prepareMatrixShaper(profile.get(), conversion.get())) {
     cmsDeleteTransform(conversion->transform);
     conversion->transform = nullptr;
   }
@@ -222,6 +310,11 @@ void convert(Picture& picture, const PictureFormats::ColourInfo& colour) {
         auto* row = reinterpret_cast<quint32*>(bits + stride * y);
         for (int x = 0; x < width; ++x) row[x] = conversion->greyColours[row[x] & 0xff];
       }
+      return;
+    }
+    if (conversion->matrixShaper) {
+      for (int y = first; y < end; ++y)
+        convertMatrixShaperRow(*conversion, reinterpret_cast<quint32*>(bits + stride * y), width);
       return;
     }
     uchar* band = bits + stride * first;

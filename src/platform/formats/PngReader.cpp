@@ -1,6 +1,8 @@
 #include "platform/formats/PngReader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <spng.h>
 #include <vector>
@@ -84,6 +86,57 @@ PictureFormats::ColourInfo colourOf(spng_ctx* context, const QByteArray& bytes) 
   return colour;
 }
 
+// What libspng is given of the file: every chunk but the ones the program
+// does not use (text, suggested palettes, calibration), which are passed
+// over unread, so that no text is ever kept or inflated; with
+// withProfile false, iCCP too. Where a chunk's length runs past the end,
+// the rest goes as it is, for libspng to refuse.
+struct FilteredFile {
+  const QByteArray* bytes;
+  std::vector<std::pair<qint64, qint64>> ranges;  // [start, end) of the bytes given, in order
+  std::size_t range = 0;
+  qint64 at = 0;
+};
+
+FilteredFile filtered(const QByteArray& bytes, bool withProfile) {
+  static const QByteArray kUnused[] = {"tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "sCAL", "hIST", "tIME", "pHYs"};
+  FilteredFile file{&bytes, {}, 0, 0};
+  const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+  const qint64 size = bytes.size();
+  qint64 kept = 0, at = kSignature.size();
+  while (at + 12 <= size) {
+    const qint64 length = bigEndian32(data + at);
+    if (length > size - at - 12) break;
+    const QByteArray type = QByteArray::fromRawData(reinterpret_cast<const char*>(data + at + 4), 4);
+    const bool unused = std::find(std::begin(kUnused), std::end(kUnused), type) != std::end(kUnused) ||
+                        (!withProfile && type == "iCCP");
+    if (unused) {
+      if (at > kept) file.ranges.emplace_back(kept, at);
+      kept = at + 12 + length;
+    }
+    at += 12 + length;
+  }
+  if (size > kept) file.ranges.emplace_back(kept, size);
+  file.at = file.ranges.empty() ? 0 : file.ranges.front().first;
+  return file;
+}
+
+int giveBytes(spng_ctx*, void* user, void* destination, std::size_t length) {
+  auto* file = static_cast<FilteredFile*>(user);
+  auto* to = static_cast<char*>(destination);
+  while (length > 0) {
+    if (file->range >= file->ranges.size()) return SPNG_IO_EOF;
+    const auto [start, end] = file->ranges[file->range];
+    const qint64 now = std::min<qint64>(qint64(length), end - file->at);
+    std::memcpy(to, file->bytes->constData() + file->at, std::size_t(now));
+    to += now;
+    length -= std::size_t(now);
+    file->at += now;
+    if (file->at == end && ++file->range < file->ranges.size()) file->at = file->ranges[file->range].first;
+  }
+  return 0;
+}
+
 QString reasonFor(int error) {
   switch (error) {
     case SPNG_ECHUNK_CRC:
@@ -139,24 +192,58 @@ void convertRow(const uchar* from, int format, PassColumns columns, int width, q
 
 bool recognises(const QByteArray& bytes) { return bytes.startsWith(kSignature); }
 
+namespace {
+
+PictureFormats::Decoded readFiltered(const QByteArray& bytes, bool withProfile, QString* reason, int* failure);
+
+}  // namespace
+
 PictureFormats::Decoded read(const QByteArray& bytes, QString* reason) {
+  int failure = 0;
+  PictureFormats::Decoded decoded = readFiltered(bytes, true, reason, &failure);
+  // An iCCP that inflates past the cap, or is broken, costs the profile,
+  // not the picture.
+  if (decoded.picture.isNull() && failure != SPNG_ECHUNK_CRC && failure != SPNG_EMEM && failure > SPNG_OK) {
+    QString again;
+    int failedAgain = 0;
+    PictureFormats::Decoded withoutProfile = readFiltered(bytes, false, &again, &failedAgain);
+    if (!withoutProfile.picture.isNull()) {
+      reason->clear();
+      return withoutProfile;
+    }
+  }
+  return decoded;
+}
+
+namespace {
+
+PictureFormats::Decoded readFiltered(const QByteArray& bytes, bool withProfile, QString* reason, int* failure) {
   PictureFormats::Decoded decoded;
+  struct Failure {
+    int* code;
+    QString* reason;
+    void operator()(int error) const {
+      *code = error;
+      *reason = reasonFor(error);
+    }
+  } fail{failure, reason};
   const std::unique_ptr<spng_ctx, ContextFreer> context(spng_ctx_new(0));
   if (!context) {
-    *reason = reasonFor(SPNG_EMEM);
+    fail(SPNG_EMEM);
     return decoded;
   }
   spng_ctx* png = context.get();
-  // No chunk can be longer than the file; metadata is kept (text inflated)
-  // only up to the cap, so a lying length or a zTXt bomb ends in a refusal
-  // of the chunk, not an allocation.
+  // No chunk can be longer than the file, and what libspng keeps (an
+  // inflated iCCP) stays under the metadata cap: a lying length or a bomb
+  // ends in a refusal, not an allocation.
   spng_set_chunk_limits(png, std::size_t(bytes.size()), std::size_t(kMaxMetadataBytes));
   spng_set_crc_action(png, SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
-  spng_set_png_buffer(png, bytes.constData(), std::size_t(bytes.size()));
+  FilteredFile file = filtered(bytes, withProfile);
+  spng_set_png_stream(png, giveBytes, &file);
 
   spng_ihdr header;
   if (const int error = spng_get_ihdr(png, &header)) {
-    *reason = reasonFor(error);
+    fail(error);
     return decoded;
   }
   if (!PictureFiles::sizeCanBeOpened(header.width, header.height)) {
@@ -166,25 +253,31 @@ PictureFormats::Decoded read(const QByteArray& bytes, QString* reason) {
     return decoded;
   }
   const int width = int(header.width), height = int(header.height);
+  // The first question past the header reads every chunk before the image
+  // data: a failure there (a damaged checksum) is the file's.
   spng_trns transparency;
+  const int transparencyRead = spng_get_trns(png, &transparency);
+  if (transparencyRead != SPNG_OK && transparencyRead != SPNG_ECHUNKAVAIL) {
+    fail(transparencyRead);
+    return decoded;
+  }
   const bool mayBeSeeThrough = header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
-                               header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ||
-                               spng_get_trns(png, &transparency) == SPNG_OK;
+                               header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA || transparencyRead == SPNG_OK;
   const int format = header.bit_depth == 16 ? SPNG_FMT_RGBA16 : mayBeSeeThrough ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
   decoded.colour = colourOf(png, bytes);
 
   Picture picture = Picture::unfilled(width, height);
   if (picture.isNull()) {
-    *reason = reasonFor(SPNG_EMEM);
+    fail(SPNG_EMEM);
     return decoded;
   }
   std::size_t imageBytes;
   if (const int error = spng_decoded_image_size(png, format, &imageBytes)) {
-    *reason = reasonFor(error);
+    fail(error);
     return decoded;
   }
   if (const int error = spng_decode_image(png, nullptr, 0, format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE)) {
-    *reason = reasonFor(error);
+    fail(error);
     return decoded;
   }
   const bool interlaced = header.interlace_method != SPNG_INTERLACE_NONE;
@@ -195,15 +288,19 @@ PictureFormats::Decoded read(const QByteArray& bytes, QString* reason) {
     if (error == SPNG_EOI) break;
     if (!error) error = spng_decode_row(png, row.data(), row.size());
     if (error && error != SPNG_EOI) {
-      *reason = reasonFor(error);
+      fail(error);
       return decoded;
     }
     convertRow(row.data(), format, columnsOf(info.pass, interlaced), width, picture.row(int(info.row_num)));
     if (error == SPNG_EOI) break;
   }
   // The chunks after the image (an eXIf may stand there); their failure
-  // does not spoil a picture already whole.
-  spng_decode_chunks(png);
+  // does not spoil a picture already whole, but for the image data's own
+  // checksum, which is read only now (an ancillary chunk's is ignored).
+  if (spng_decode_chunks(png) == SPNG_ECHUNK_CRC) {
+    fail(SPNG_ECHUNK_CRC);
+    return decoded;
+  }
   spng_exif exif;
   if (spng_get_exif(png, &exif) == SPNG_OK && exif.length <= std::size_t(kMaxMetadataBytes))
     decoded.orientation = Orientation::fromExif(QByteArray::fromRawData(exif.data, qsizetype(exif.length)));
@@ -211,4 +308,5 @@ PictureFormats::Decoded read(const QByteArray& bytes, QString* reason) {
   return decoded;
 }
 
+}  // namespace
 }  // namespace PngReader

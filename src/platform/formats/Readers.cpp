@@ -4,6 +4,7 @@
 #include "platform/formats/JpegReader.h"
 #include "platform/formats/JxlReader.h"
 #include "platform/formats/PngReader.h"
+#include "platform/formats/TiffReader.h"
 #include "platform/formats/WebpReader.h"
 
 namespace PictureFormats {
@@ -13,6 +14,7 @@ constexpr Reader kReaders[] = {
     {"PNG", PngReader::recognises, PngReader::read},
     {"JPEG", JpegReader::recognises, JpegReader::read},
     {"WebP", WebpReader::recognises, WebpReader::read},
+    {"TIFF", TiffReader::recognises, TiffReader::read},
     {"HEIC", HeifReader::recognises, HeifReader::read},  // HEIF and AVIF too
     {"JPEG XL", JxlReader::recognises, JxlReader::read},
 };
