@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
   QString error, reason;
   const Picture picture = PictureFiles::fromBytes(bytes, QStringLiteral("fuzz.pic"), &error, &reason);
-  if (picture.isNull() && (error != QStringLiteral("Unable to open picture: fuzz.pic") || reason.isEmpty()))
+  // A refusal names the file and says why.
+  if (picture.isNull() && (!error.startsWith(QStringLiteral("Unable to open picture: fuzz.pic (")) || reason.isEmpty()))
     __builtin_trap();
   if (!picture.isNull() && !PictureFiles::sizeCanBeOpened(picture.Width(), picture.Height())) __builtin_trap();
   return 0;

@@ -10,8 +10,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "FormatTestSupport.h"
 #include "FormatToolsSupport.h"
 #include "HeifTestSupport.h"
+#include "HostileOpen.h"
 #include "PictTestSupport.h"
 #include "platform/PictureFiles.h"
 #include "platform/formats/HeifReader.h"
@@ -307,6 +309,150 @@ TEST_F(HeifReaderTest, RefusesSizesAndGridsBeyondTheOpenLimitBeforeDecoding) {
   QString reason;
   EXPECT_FALSE(HeifReader::read(single(64, 64), &reason).picture.isNull()) << reason.toStdString();
   EXPECT_FALSE(HeifReader::read(grid(2, 2, 120, 90, 64, 64), &reason).picture.isNull()) << reason.toStdString();
+}
+
+// Through Open: a Display P3 picture (its ICC profile, or nclx 12/13 which
+// says the same) arrives in sRGB as ImageMagick converts heif-convert's
+// samples with that profile; a turned one (irot) stands upright.
+TEST_F(HeifReaderTest, OpenGivesDisplayP3InSrgbAndTurnedPicturesUpright) {
+  const QString png = source(false, false);
+  const QString p3Icc = FormatTest::writeFile(dir_.path(), "p3.icc", FormatTest::displayP3Profile());
+  const QString srgbIcc = FormatTest::writeFile(dir_.path(), "srgb.icc", FormatTest::srgbProfile());
+  QString log;
+  ASSERT_TRUE(PictTest::runConvert({png, "-profile", p3Icc, file("p3.png")}, &log)) << log.toStdString();
+  const QString withProfile = heifEnc(file("p3.png"), file("p3-icc.heic"));
+  const HeifTest::Coded coded = HeifTest::codedPicture(FormatTools::fileBytes(heifEnc(png, file("plain.heic"))));
+  QList<QByteArray> properties = QList<QByteArray>{coded.configuration} + coded.otherProperties;
+  QList<int> used;
+  for (int i = 0; i < properties.size(); ++i) used << i;
+  const QString withNclx = FormatTest::writeFile(
+      dir_.path(), "p3-nclx.heic",
+      HeifTest::file("heic", properties + QList<QByteArray>{HeifTest::nclx(12, 13, 6)},
+                     {{coded.itemType, coded.data, used + QList<int>{int(properties.size())}}}));
+  for (const QString& path : {withProfile, withNclx}) {
+    SCOPED_TRACE(path.toStdString());
+    // heif-convert's samples, tagged with the profile, then converted.
+    const QString decoded = path + ".decoded.png";
+    ASSERT_TRUE(FormatTools::run("heif-convert", {path, decoded}, &log)) << log.toStdString();
+    const Picture reference = FormatTest::imageMagickReference(
+        decoded, {"+profile", "*", "-profile", p3Icc, "-intent", "Relative", "-black-point-compensation", "-profile", srgbIcc});
+    ASSERT_FALSE(reference.isNull());
+    QString error, reason;
+    const Picture opened = PictureFiles::open(path, &error, &reason);
+    ASSERT_FALSE(opened.isNull()) << reason.toStdString();
+    EXPECT_EQ(FormatTest::firstDifferenceBeyond(opened, reference, 2), "");
+    EXPECT_GT(FormatTest::largestDifference(opened, eightBitReference(path)), 6);  // not left as it was
+  }
+
+  const QString turned = FormatTest::writeFile(
+      dir_.path(), "turned.heic",
+      HeifTest::file("heic", properties + QList<QByteArray>{HeifTest::irot(1)},
+                     {{coded.itemType, coded.data, used + QList<int>{int(properties.size())}}}));
+  QString error, reason;
+  EXPECT_EQ(PictTest::firstDifference(PictureFiles::open(turned, &error, &reason),
+                                      turnedByHand(eightBitReference(file("plain.heic")), 1, -1)),
+            "")
+      << reason.toStdString();
+}
+
+// Hostile files, each opened through Open in a child process under an
+// address-space limit: refused within a second of CPU and the memory bound.
+TEST_F(HeifReaderTest, HostileFilesAreRefusedWithinBounds) {
+  if (const QString why = HostileOpen::cannotRun(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  const HeifTest::Coded coded =
+      HeifTest::codedPicture(FormatTools::fileBytes(heifEnc(source(false, false, "64x64"), file("small.heic"))));
+  ASSERT_FALSE(coded.data.isEmpty());
+  using HeifTest::Item;
+  auto single = [](const HeifTest::Coded& picture, quint32 width, quint32 height) {
+    return HeifTest::file("heic", {picture.configuration, HeifTest::ispe(width, height)},
+                          {{picture.itemType, picture.data, {0, 1}}});
+  };
+  // A grid of rows x columns 64 x 64 tiles; `distinct` of them are items of
+  // their own, the others name those again.
+  auto grid = [&](const HeifTest::Coded& tile, int rows, int columns, int distinct) {
+    QList<Item> items{{"grid", HeifTest::gridData(rows, columns, quint32(columns * 64), quint32(rows * 64)), {0}}};
+    QList<int> inputs;
+    for (int i = 0; i < rows * columns; ++i) {
+      if (i < distinct) items << Item{tile.itemType, tile.data, {2, 1}, true};
+      inputs << 1 + i % distinct;
+    }
+    return HeifTest::file("heic",
+                          {HeifTest::ispe(quint32(columns * 64), quint32(rows * 64)), HeifTest::ispe(64, 64),
+                           tile.configuration},
+                          items, {{0, inputs}});
+  };
+  // Streams that state 4096 x 4096 in items whose boxes say 64 x 64: the
+  // decoders would take some 130 MB on them (a flat picture codes small).
+  QString log;
+  ASSERT_TRUE(PictTest::runConvert({"-size", "4096x4096", "xc:gray50", file("flat.png")}, &log)) << log.toStdString();
+  const HeifTest::Coded largeHevc = HeifTest::codedPicture(
+      FormatTools::fileBytes(heifEnc(file("flat.png"), file("flat.heic"), {"-p", "preset=ultrafast"})));
+  const HeifTest::Coded largeAv1 =
+      HeifTest::codedPicture(FormatTools::fileBytes(heifEnc(file("flat.png"), file("flat.avif"), {"-A"})));
+  ASSERT_FALSE(largeHevc.data.isEmpty());
+  ASSERT_FALSE(largeAv1.data.isEmpty());
+  // Thousands of items on one megabyte of empty NAL units each.
+  QByteArray emptyUnits;
+  for (int i = 0; i < (1 << 20) / 6; ++i) emptyUnits += HeifTest::u32(2) + HeifTest::u16(0x0201);
+  QList<Item> manyScans{{coded.itemType, coded.data, {0, 1}}};
+  for (int i = 0; i < 2000; ++i) manyScans << Item{coded.itemType, emptyUnits, {0, 1}, true};
+
+  const QString largerThanItsBox =
+      QStringLiteral("The picture's coded size (4096 x 4096) is larger than its file states (64 x 64).");
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    QString reason;  // empty: any refusal
+  } cases[] = {
+      {"claims-100000.heic", single(coded, 100000, 100000), {}},
+      {"ten-thousand-tiles.heic", grid(coded, 100, 100, 10000), {}},
+      {"ten-thousand-tiles-of-one-item.heic", grid(coded, 100, 100, 1),
+       QStringLiteral("The picture is made of 10000 tiles, more than the program opens (1024).")},
+      {"ten-thousand-items.heic",
+       HeifTest::file("heic", {coded.configuration, HeifTest::ispe(64, 64)},
+                      QList<Item>{{coded.itemType, coded.data, {0, 1}}} +
+                          QList<Item>(10000, Item{"Exif", exifItemWithOrientationSix(), {}})),
+       {}},
+      {"hevc-larger-than-its-box.heic", single(largeHevc, 64, 64), largerThanItsBox},
+      {"av1-larger-than-its-box.avif", single(largeAv1, 64, 64), largerThanItsBox},
+      {"tiles-larger-than-their-box.heic", grid(largeHevc, 2, 2, 4), largerThanItsBox},
+      {"many-units.heic", HeifTest::file("heic", {coded.configuration, HeifTest::ispe(64, 64)}, manyScans),
+       QStringLiteral("The picture file is broken.")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostileOpen::expectRefused(c.bytes, c.name);
+    if (!c.reason.isEmpty()) EXPECT_EQ(HostileOpen::open(c.bytes, c.name).reason.toStdString(), c.reason.toStdString());
+  }
+  // The same files made honestly open.
+  QString reason;
+  EXPECT_FALSE(HeifReader::read(grid(coded, 2, 2, 1), &reason).picture.isNull()) << reason.toStdString();
+  EXPECT_FALSE(HeifReader::read(single(largeHevc, 4096, 4096), &reason).picture.isNull()) << reason.toStdString();
+  EXPECT_FALSE(HeifReader::read(single(largeAv1, 4096, 4096), &reason).picture.isNull()) << reason.toStdString();
+}
+
+// libheif 1.15 decodes into a buffer of its own (interleaved RGB), which is
+// copied into the picture: the two together are the peak of an Open, with
+// the room above them, and nothing else may come on top.
+TEST_F(HeifReaderTest, ALargePictureTakesItsOwnMemoryAndLibheifsBuffer) {
+  if (const QString why = HostileOpen::cannotRun(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  QString log;
+  ASSERT_TRUE(PictTest::runConvert({"-size", "5000x5000", "gradient:#e04010-#2050c0", "-depth", "8", file("large.png")}, &log))
+      << log.toStdString();
+  const QByteArray bytes =
+      FormatTools::fileBytes(heifEnc(file("large.png"), file("large.heic"), {"-p", "preset=ultrafast"}));
+  // Inside libheif, its RGB buffer and the YCbCr planes it converts from
+  // meet; a second malloc arena (libde265's threads) reserves 64 MB of
+  // address space more. The limit gives room for both; what is checked is
+  // the resident memory.
+  const qint64 pictureBytes = qint64(5000) * 5000 * 4, libheifBytes = qint64(5000) * 5000 * 3;
+  const HostileOpen::Outcome outcome =
+      HostileOpen::open(bytes, "large.heic", pictureBytes + 2 * libheifBytes + HostileOpen::kRoomBytes);
+  EXPECT_TRUE(outcome.finished) << outcome.failure.toStdString();
+  EXPECT_TRUE(outcome.opened) << outcome.reason.toStdString();
+  EXPECT_EQ(outcome.size, QSize(5000, 5000));
+  EXPECT_LE(outcome.peakBytes, pictureBytes + libheifBytes + HostileOpen::kRoomBytes);
+  RecordProperty("peak_resident_mb", int(outcome.peakBytes >> 20));
 }
 
 TEST_F(HeifReaderTest, KnowsHeifFilesByTheirContent) {

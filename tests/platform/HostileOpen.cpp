@@ -28,6 +28,18 @@ qint64 addressSpaceNow() {
   return statm.readAll().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
+qint64 residentBytesNow() {
+  QFile statm("/proc/self/statm");
+  if (!statm.open(QIODevice::ReadOnly)) return -1;
+  return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+qint64 peakResidentBytes() {
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return qint64(usage.ru_maxrss) * 1024;
+}
+
 double cpuSecondsNow() {
   rusage usage;
   getrusage(RUSAGE_SELF, &usage);
@@ -57,12 +69,15 @@ void writeAll(int fd, const QByteArray& bytes) {
   setrlimit(RLIMIT_AS, &space);
   QByteArray report;
   try {
+    const qint64 residentBefore = residentBytesNow();
     const double start = cpuSecondsNow();
     QString error, reason;
     const Picture picture = PictureFiles::fromBytes(bytes, name, &error, &reason);
     const double cpu = cpuSecondsNow() - start;
+    const qint64 peak = peakResidentBytes() - residentBefore;
     report = QByteArray::number(picture.isNull() ? 0 : 1) + ' ' + QByteArray::number(picture.Width()) + ' ' +
-             QByteArray::number(picture.Height()) + ' ' + QByteArray::number(cpu, 'f', 4) + ' ' + reason.toUtf8();
+             QByteArray::number(picture.Height()) + ' ' + QByteArray::number(cpu, 'f', 4) + ' ' +
+             QByteArray::number(peak) + ' ' + reason.toUtf8();
   } catch (const std::exception& exception) {
     report = QByteArray("! an exception left Open: ") + exception.what();
   }
@@ -121,12 +136,13 @@ Outcome open(const QByteArray& bytes, const QString& name, qint64 pictureBytes) 
     outcome.failure = report.isEmpty() ? QStringLiteral("no report") : QString::fromUtf8(report.mid(2));
   } else {
     const QList<QByteArray> fields = report.split(' ');
-    outcome.finished = fields.size() >= 4;
+    outcome.finished = fields.size() >= 5;
     outcome.opened = fields.value(0) == "1";
     outcome.size = QSize(fields.value(1).toInt(), fields.value(2).toInt());
     outcome.cpuSeconds = fields.value(3).toDouble();
-    const qsizetype reasonAt = fields.value(0).size() + fields.value(1).size() + fields.value(2).size() +
-                               fields.value(3).size() + 4;
+    outcome.peakBytes = fields.value(4).toLongLong();
+    qsizetype reasonAt = 0;
+    for (int i = 0; i < 5; ++i) reasonAt += fields.value(i).size() + 1;
     outcome.reason = QString::fromUtf8(report.mid(reasonAt));
   }
   return outcome;
@@ -138,6 +154,7 @@ void expectRefused(const QByteArray& bytes, const QString& name) {
   EXPECT_FALSE(outcome.opened) << name.toStdString() << " opened";
   EXPECT_FALSE(outcome.reason.isEmpty()) << name.toStdString();
   EXPECT_LE(outcome.cpuSeconds, kCpuSecondsAllowed) << name.toStdString() << ": " << outcome.reason.toStdString();
+  EXPECT_LE(outcome.peakBytes, kRoomBytes) << name.toStdString();
 }
 
 void expectOpens(const QByteArray& bytes, const QString& name, QSize expectedSize, qint64 pictureBytes) {
@@ -147,6 +164,7 @@ void expectOpens(const QByteArray& bytes, const QString& name, QSize expectedSiz
   EXPECT_TRUE(outcome.opened) << name.toStdString() << ": " << outcome.reason.toStdString();
   EXPECT_EQ(outcome.size, expectedSize) << name.toStdString();
   EXPECT_LE(outcome.cpuSeconds, kCpuSecondsAllowed) << name.toStdString();
+  EXPECT_LE(outcome.peakBytes, pictureBytes + kRoomBytes) << name.toStdString();
 }
 
 }  // namespace HostileOpen

@@ -33,6 +33,7 @@ struct Outcome {
   QSize size;             // its size
   QString reason;         // why Open refused the file
   double cpuSeconds = 0;  // the CPU time Open took, every thread counted
+  qint64 peakBytes = 0;   // how far the child's resident memory rose above where it stood before Open
 };
 
 // Empty when the child can run under an address-space limit; otherwise
@@ -46,7 +47,10 @@ QString cannotRun();
 Outcome open(const QByteArray& bytes, const QString& name, qint64 pictureBytes = 0);
 
 // GoogleTest expectations: the child finished, Open refused the file (or
-// opened it at expectedSize) and took no more than kCpuSecondsAllowed.
+// opened it at expectedSize), took no more than kCpuSecondsAllowed, and its
+// resident memory rose by no more than the picture's memory and kRoomBytes
+// (what the address-space limit cannot tell: a library that gives up
+// quietly when an allocation fails looks the same as one that never asked).
 void expectRefused(const QByteArray& bytes, const QString& name);
 void expectOpens(const QByteArray& bytes, const QString& name, QSize expectedSize, qint64 pictureBytes = -1);
 

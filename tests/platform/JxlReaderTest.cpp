@@ -9,7 +9,9 @@
 
 #include <QTemporaryDir>
 
+#include "FormatTestSupport.h"
 #include "FormatToolsSupport.h"
+#include "HostileOpen.h"
 #include "PictTestSupport.h"
 #include "platform/PictureFiles.h"
 #include "platform/formats/JxlReader.h"
@@ -276,6 +278,121 @@ TEST_F(JxlReaderTest, RefusesSizesBeyondTheOpenLimitAtOnce) {
   }
   for (const QByteArray& other : {QByteArray("\x89PNG\r\n\x1a\n", 8), QByteArray("\xff\xd8\xff\xe0", 4), QByteArray()})
     EXPECT_FALSE(JxlReader::recognises(other)) << other.toHex().toStdString();
+}
+
+// libjxl hands rows to the picture as it finishes them, but libjxl 0.7
+// keeps the whole frame besides, in 32-bit float planes and more: some
+// 360 MB for 5000 x 5000, which no reader of ours can take from it. This
+// holds what it takes to that (16 bytes a pixel besides the picture), so
+// that a copy of ours on top shows. Under a tighter address-space limit
+// libjxl 0.7 ends the process (a trap) instead of failing the decode.
+TEST_F(JxlReaderTest, ALargePictureTakesItsOwnMemoryAndLibjxlsFrame) {
+  if (const QString why = HostileOpen::cannotRun(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  QString log;
+  ASSERT_TRUE(PictTest::runConvert({"-size", "5000x5000", "gradient:#e04010-#2050c0", "-depth", "8", file("large.png")}, &log))
+      << log.toStdString();
+  const QByteArray bytes = FormatTools::fileBytes(cjxl(file("large.png"), file("large.jxl"), {"-e", "1"}));
+  const qint64 pictureBytes = qint64(5000) * 5000 * 4, libjxlBytes = qint64(5000) * 5000 * 16;
+  const HostileOpen::Outcome outcome =
+      HostileOpen::open(bytes, "large.jxl", pictureBytes + 2 * libjxlBytes + HostileOpen::kRoomBytes);
+  EXPECT_TRUE(outcome.finished) << outcome.failure.toStdString();
+  EXPECT_TRUE(outcome.opened) << outcome.reason.toStdString();
+  EXPECT_EQ(outcome.size, QSize(5000, 5000));
+  EXPECT_LE(outcome.peakBytes, pictureBytes + libjxlBytes + HostileOpen::kRoomBytes);
+  RecordProperty("peak_resident_mb", int(outcome.peakBytes >> 20));
+}
+
+// Through Open: a lossless Display P3 file arrives in sRGB as ImageMagick
+// converts its source with the same profile.
+TEST_F(JxlReaderTest, OpenGivesALosslessDisplayP3FileInSrgb) {
+  const QString p3Icc = FormatTest::writeFile(dir_.path(), "p3.icc", FormatTest::displayP3Profile());
+  const QString srgbIcc = FormatTest::writeFile(dir_.path(), "srgb.icc", FormatTest::srgbProfile());
+  QString log;
+  ASSERT_TRUE(PictTest::runConvert({source(8, false), "-profile", p3Icc, file("p3.png")}, &log)) << log.toStdString();
+  const QString jxl = cjxl(file("p3.png"), file("p3.jxl"), {"-d", "0"});
+  const Picture reference = FormatTest::imageMagickReference(
+      file("p3.png"), {"-intent", "Relative", "-black-point-compensation", "-profile", srgbIcc});
+  ASSERT_FALSE(reference.isNull());
+  QString error, reason;
+  const Picture opened = PictureFiles::open(jxl, &error, &reason);
+  ASSERT_FALSE(opened.isNull()) << reason.toStdString();
+  EXPECT_EQ(FormatTest::firstDifferenceBeyond(opened, reference, 2), "");
+  EXPECT_GT(FormatTest::largestDifference(opened, FormatTest::imageMagickReference(file("p3.png"))), 6);
+}
+
+// A lossless 8 x 8 JPEG XL written by libjxl's encoder: `frames` frames of
+// `duration` ticks, or with an ICC profile of iccBytes (sRGB's, a private
+// tag filling it up).
+QByteArray encodedSmall(int frames, int duration, qsizetype iccBytes = 0) {
+  JxlEncoder* encoder = JxlEncoderCreate(nullptr);
+  JxlEncoderUseContainer(encoder, JXL_TRUE);
+  JxlBasicInfo info;
+  JxlEncoderInitBasicInfo(&info);
+  info.xsize = info.ysize = 8;
+  info.bits_per_sample = 8;
+  info.uses_original_profile = JXL_TRUE;
+  info.have_animation = frames > 1;
+  info.animation.tps_numerator = 100;
+  info.animation.tps_denominator = 1;
+  JxlEncoderSetBasicInfo(encoder, &info);
+  if (iccBytes > 0) {
+    cmsHPROFILE profile = cmsCreate_sRGBProfile();
+    const QByteArray filler(iccBytes, '\0');
+    cmsWriteRawTag(profile, cmsTagSignature(0x76787470), filler.constData(), cmsUInt32Number(filler.size()));
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    QByteArray icc(qsizetype(size), '\0');
+    cmsSaveProfileToMem(profile, icc.data(), &size);
+    cmsCloseProfile(profile);
+    JxlEncoderSetICCProfile(encoder, reinterpret_cast<const uint8_t*>(icc.constData()), std::size_t(icc.size()));
+  } else {
+    JxlColorEncoding srgb;
+    JxlColorEncodingSetToSRGB(&srgb, JXL_FALSE);
+    JxlEncoderSetColorEncoding(encoder, &srgb);
+  }
+  JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(encoder, nullptr);
+  JxlEncoderSetFrameLossless(settings, JXL_TRUE);
+  JxlEncoderFrameSettingsSetOption(settings, JXL_ENC_FRAME_SETTING_EFFORT, 1);
+  const JxlPixelFormat format{3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+  for (int frame = 0; frame < frames; ++frame) {
+    JxlFrameHeader header;
+    JxlEncoderInitFrameHeader(&header);
+    header.duration = quint32(duration);
+    JxlEncoderSetFrameHeader(settings, &header);
+    const QByteArray samples(8 * 8 * 3, char(frame * 7));
+    JxlEncoderAddImageFrame(settings, &format, samples.constData(), std::size_t(samples.size()));
+  }
+  JxlEncoderCloseInput(encoder);
+  QByteArray out;
+  JxlEncoderStatus status = JXL_ENC_NEED_MORE_OUTPUT;
+  while (status == JXL_ENC_NEED_MORE_OUTPUT) {
+    const qsizetype done = out.size();
+    out.resize(done + (1 << 20));
+    uint8_t* next = reinterpret_cast<uint8_t*>(out.data() + done);
+    size_t available = 1 << 20;
+    status = JxlEncoderProcessOutput(encoder, &next, &available);
+    out.resize(out.size() - qsizetype(available));
+  }
+  JxlEncoderDestroy(encoder);
+  return status == JXL_ENC_SUCCESS ? out : QByteArray();
+}
+
+// Hostile files through Open in a child process under an address-space
+// limit: refused, or opened at their first frame, within a second of CPU
+// and the memory bound.
+TEST_F(JxlReaderTest, HostileFilesAreRefusedOrOpenedWithinBounds) {
+  if (const QString why = HostileOpen::cannotRun(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  HostileOpen::expectRefused(claimOf(1000000, 1000000), "claims-1000000.jxl");
+  HostileOpen::expectRefused(claimOf(1, 1000000000), "claims-1-by-1000000000.jxl");
+  const QByteArray frames = encodedSmall(10000, 1);
+  ASSERT_FALSE(frames.isEmpty());
+  HostileOpen::expectOpens(frames, "ten-thousand-frames.jxl", QSize(8, 8));
+  // A profile of 8 MB, most of it one tag of zeros, codes to little; libjxl
+  // 0.7 takes it for a broken stream as it decodes it.
+  const QByteArray largeProfile = encodedSmall(1, 0, qsizetype(8) << 20);
+  ASSERT_FALSE(largeProfile.isEmpty());
+  EXPECT_LT(largeProfile.size(), 1 << 20);
+  HostileOpen::expectRefused(largeProfile, "large-profile.jxl");
 }
 
 }  // namespace

@@ -152,7 +152,9 @@ TEST_F(PngReader, ADamagedChecksumInACriticalChunkIsSaidSo) {
     const QString file = FormatTest::writeFile(dir_.path(), "damaged.png", damaged);
     QString error, reason;
     EXPECT_TRUE(PictureFiles::open(file, &error, &reason).isNull());
-    EXPECT_EQ(error.toStdString(), "Unable to open picture: damaged.png");
+    EXPECT_EQ(error.toStdString(),
+              "Unable to open picture: damaged.png (the picture file is damaged: the checksum of one of its parts "
+              "does not match)");
     EXPECT_EQ(reason.toStdString(), "The picture file is damaged: the checksum of one of its parts does not match.");
   }
   QString error;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/PictureFiles.h"
+#include "platform/formats/HeifBoxes.h"
+#include "platform/formats/HeifCodedSize.h"
 #include "platform/formats/Samples.h"
 
 namespace HeifReader {
@@ -23,53 +25,8 @@ QString tooLarge(qint64 width, qint64 height) {
 // overlay), read from its boxes: libheif 1.15 tells neither the number of
 // tiles nor their sizes before it decodes them all.
 
-constexpr quint32 fourCc(const char (&code)[5]) {
-  return quint32(uchar(code[0])) << 24 | quint32(uchar(code[1])) << 16 | quint32(uchar(code[2])) << 8 |
-         quint32(uchar(code[3]));
-}
-
-class BoxReader {
- public:
-  explicit BoxReader(const QByteArray& bytes) : data_(reinterpret_cast<const uchar*>(bytes.constData())) {}
-  quint64 number(qint64 at, int size) const {
-    quint64 value = 0;
-    for (int i = 0; i < size; ++i) value = value << 8 | data_[at + i];
-    return value;
-  }
-  struct Box {
-    quint32 type = 0;
-    qint64 body = 0;  // where the box's content starts
-    qint64 end = 0;
-  };
-  // The box at *at inside [.., end): false when none fits there.
-  bool next(qint64* at, qint64 end, Box* box) const {
-    if (end - *at < 8) return false;
-    qint64 size = qint64(number(*at, 4));
-    box->type = quint32(number(*at + 4, 4));
-    box->body = *at + 8;
-    if (size == 1) {
-      if (end - *at < 16) return false;
-      const quint64 large = number(*at + 8, 8);
-      if (large > quint64(end - *at)) return false;
-      size = qint64(large);
-      box->body = *at + 16;
-    } else if (size == 0) {
-      size = end - *at;
-    }
-    if (size < box->body - *at || size > end - *at) return false;
-    box->end = *at + size;
-    *at = box->end;
-    return true;
-  }
-  bool find(qint64 start, qint64 end, quint32 type, Box* box) const {
-    for (qint64 at = start; next(&at, end, box);)
-      if (box->type == type) return true;
-    return false;
-  }
-
- private:
-  const uchar* data_;
-};
+using HeifBoxes::BoxReader;
+using HeifBoxes::fourCc;
 
 struct DerivedClaim {
   bool readable = false;   // the boxes hold together as far as they were read
@@ -309,6 +266,20 @@ PictureFormats::Decoded read(const QByteArray& bytes, QString* reason) {
     }
   }
 
+  const HeifCodedSize::Finding coded = HeifCodedSize::codedItemsAgainstTheirBoxes(bytes);
+  if (!coded.readable) {
+    *reason = kBroken;
+    return {};
+  }
+  if (coded.larger) {
+    *reason = QStringLiteral("The picture's coded size (%1 x %2) is larger than its file states (%3 x %4).")
+                  .arg(coded.codedWidth)
+                  .arg(coded.codedHeight)
+                  .arg(coded.boxWidth)
+                  .arg(coded.boxHeight);
+    return {};
+  }
+
   const std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
   if (!context) {
     *reason = kNoMemory;
@@ -359,7 +330,7 @@ PictureFormats::Decoded read(const QByteArray& bytes, QString* reason) {
   options->convert_hdr_to_8bit = 0;     // deep samples are rounded here, exactly
   heif_image* rawImage = nullptr;
   const heif_error decoded = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, chroma, options.get());
-  const std::unique_ptr<heif_image, ImageDeleter> image(rawImage);
+  std::unique_ptr<heif_image, ImageDeleter> image(rawImage);
   if (decoded.code != heif_error_Ok || !image) {
     *reason = decoded.code == heif_error_Memory_allocation_error ? kNoMemory : kBroken;
     return {};
@@ -382,6 +353,9 @@ PictureFormats::Decoded read(const QByteArray& bytes, QString* reason) {
     return {};
   }
 
+  // libheif 1.15 decodes only into its own buffer: the picture is made
+  // beside it, filled row by row, and libheif's buffer goes before anything
+  // else is taken. The two together are the peak of an Open.
   PictureFormats::Decoded result;
   result.picture = Picture::unfilled(decodedWidth, decodedHeight);
   if (result.picture.isNull()) {
@@ -390,6 +364,7 @@ PictureFormats::Decoded read(const QByteArray& bytes, QString* reason) {
   }
   const bool premultiplied = alpha && heif_image_is_premultiplied_alpha(image.get());
   copyRows(samples, stride, deep, bits, alpha, premultiplied, result.picture);
+  image.reset();
   result.colour = colourOf(handle.get());
   return result;
 }

@@ -46,6 +46,7 @@ struct RowTarget {
   int width = 0, height = 0;
   bool alpha = false;
   bool premultiplied = false;
+  int channels = 3;  // samples a pixel in what libjxl hands over
 };
 
 template <bool deep>
@@ -54,7 +55,7 @@ void takeRows(void* opaque, size_t x, size_t y, size_t count, const void* pixels
   if (y >= size_t(target.height) || x >= size_t(target.width)) return;
   count = std::min(count, size_t(target.width) - x);
   quint32* out = reinterpret_cast<quint32*>(target.firstRow + qsizetype(y) * target.bytesPerLine) + x;
-  const int channels = target.alpha ? 4 : 3;
+  const int channels = target.channels;
   if constexpr (deep) {
     const quint16* in = static_cast<const quint16*>(pixels);
     for (size_t i = 0; i < count; ++i, in += channels) {
@@ -118,6 +119,7 @@ PictureFormats::Decoded read(const QByteArray& bytes, QString* reason) {
   JxlBasicInfo info{};
   RowTarget target;
   JxlPixelFormat format{};
+  bool decodesInPlace = false;
   for (;;) {
     const JxlDecoderStatus status = JxlDecoderProcessInput(dec);
     if (status == JXL_DEC_BASIC_INFO) {
@@ -165,10 +167,27 @@ PictureFormats::Decoded read(const QByteArray& bytes, QString* reason) {
       }
       target.firstRow = result.picture.image().bits();
       target.bytesPerLine = result.picture.image().bytesPerLine();
-      const JxlImageOutCallback take = format.data_type == JXL_TYPE_UINT16 ? takeRows<true> : takeRows<false>;
-      if (JxlDecoderSetImageOutCallback(dec, &format, take, &target) != JXL_DEC_SUCCESS) break;
+      // 8-bit samples go straight into the picture's own rows as RGBA, each
+      // row then turned into pixels where it lies: libjxl 0.7 takes three
+      // times as long to hand rows to a callback as to fill a buffer.
+      const JxlPixelFormat rgba{4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+      std::size_t needed = 0;
+      decodesInPlace = format.data_type == JXL_TYPE_UINT8 && target.bytesPerLine == qsizetype(target.width) * 4 &&
+                       JxlDecoderImageOutBufferSize(dec, &rgba, &needed) == JXL_DEC_SUCCESS &&
+                       needed == std::size_t(target.bytesPerLine) * std::size_t(target.height);
+      if (decodesInPlace) {
+        target.channels = 4;
+        if (JxlDecoderSetImageOutBuffer(dec, &rgba, target.firstRow, needed) != JXL_DEC_SUCCESS) break;
+      } else {
+        target.channels = target.alpha ? 4 : 3;
+        const JxlImageOutCallback take = format.data_type == JXL_TYPE_UINT16 ? takeRows<true> : takeRows<false>;
+        if (JxlDecoderSetImageOutCallback(dec, &format, take, &target) != JXL_DEC_SUCCESS) break;
+      }
     } else if (status == JXL_DEC_FULL_IMAGE) {
       if (result.picture.isNull()) break;
+      if (decodesInPlace)
+        for (int y = 0; y < target.height; ++y)
+          takeRows<false>(&target, 0, std::size_t(y), std::size_t(target.width), target.firstRow + y * target.bytesPerLine);
       return result;  // the first frame: an animation's further frames are not read
     } else {
       break;  // an error, the end of a file that held no frame, or one cut short
