@@ -127,7 +127,7 @@ void Window1::doDeform3D() {
   if (OPict.isNull() || box.isEmpty()) {
     // Nothing to deform: hand the palette back as Convert found it.
     Module1::ShowMessageBox("Select the part of the picture to deform first.", 0);
-    PushButton1->setText("Convert");
+    setConvertCaption("Convert");
     PushButton1->setEnabled(true);
     leavePalette3DMode(*this);
     return;

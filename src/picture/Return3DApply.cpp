@@ -13,7 +13,7 @@ void showPictureAfter3DApply(Window1& palette, QPoint place, QSize viewSize) {
   picture->placeWithinScreen(QRect(picture->geometry().topLeft(), size));
   picture->FitToPicture();
   picture->showAfter3DPreview();
-  palette.PushButton1->setText("Convert");
+  palette.setConvertCaption("Convert");
   picture->setModified(true);
   palette.CanSave = true;
   palette.CanApply = false;

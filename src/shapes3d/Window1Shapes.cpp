@@ -165,7 +165,7 @@ void Window1::Do3DCube() {
   const QRect box = Shapes3D::PreviewBox();
   if (box.isEmpty()) {
     // Nothing to wrap: hand the palette back as Convert found it.
-    PushButton1->setText("Convert");
+    setConvertCaption("Convert");
     PushButton1->setEnabled(true);
     Clear3D();
     return;

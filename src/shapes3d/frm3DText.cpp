@@ -230,7 +230,7 @@ bool frm3DText::doRender() {
   picture->FitToPicture();
   palette->didDrag = false;
   picture->showAfter3DPreview();
-  palette->PushButton1->setText("Convert");
+  palette->setConvertCaption("Convert");
   picture->setModified(true);
   palette->CanSave = true;
   palette->CanApply = false;
