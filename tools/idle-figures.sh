@@ -88,7 +88,7 @@ measure() {
     printf '%-14s %-14s %7s%% of a core %9s wakeups/s\n' "$state" "$name" "$percent" "$wakeups"
     if [[ -n $maxWakeups && $name != window-manager ]] &&
       awk -v p="$percent" -v w="$wakeups" -v mp="$maxCpu" -v mw="$maxWakeups" 'BEGIN { exit !(p > mp || w > mw) }'; then
-      echo "  over the bounds at rest: at most $maxCpu% of a core and $maxWakeups wakeups/s" >&2
+      echo "  the $name with the $state goes over the bounds at rest: at most $maxCpu% of a core and $maxWakeups wakeups/s" >&2
       failed=1
     fi
   done

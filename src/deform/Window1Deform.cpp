@@ -140,7 +140,7 @@ void Window1::doDeform3D() {
   if (picture) picture->hide();
   setControlsEnabled(*this, true);
   BevelButton1->setEnabled(false);
-  // "Cancel" must be at hand whether or not the palette's timer runs.
+  // "Cancel" must be at hand before the palette's button pass has run.
   PushButton1->setEnabled(true);
 }
 

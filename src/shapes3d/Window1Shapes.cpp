@@ -210,7 +210,7 @@ void Window1::Do3DCube() {
     setAllEnabled(shapePageControls(*this), true);
     BevelButton1->setEnabled(false);
   }
-  // "Cancel" must be at hand whether or not the palette's timer runs.
+  // "Cancel" must be at hand before the palette's button pass has run.
   PushButton1->setEnabled(true);
 }
 
