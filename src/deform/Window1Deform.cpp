@@ -124,7 +124,7 @@ void Window1::doDeform3D() {
   if (OPict.isNull() || box.isEmpty()) {
     // Nothing to deform: hand the palette back as Convert found it.
     Module1::ShowMessageBox("Select the part of the picture to deform first.", 0);
-    PushButton1->setText("Convert");
+    setConvertCaption("Convert");
     PushButton1->setEnabled(true);
     leavePalette3DMode(*this);
     return;
@@ -137,7 +137,7 @@ void Window1::doDeform3D() {
   if (picture) picture->hide();
   setControlsEnabled(*this, true);
   BevelButton1->setEnabled(false);
-  // "Cancel" must be at hand whether or not the palette's timer runs.
+  // "Cancel" must be at hand before the palette's button pass has run.
   PushButton1->setEnabled(true);
 }
 

@@ -1,15 +1,16 @@
 #pragma once
 // Whether the palette's Convert/Cancel button may be pressed. The palette's
-// 2 ms timer feeds it the document state on every tick; each effect adds its
-// own precondition (offsets away from zero, a tile, a second frame, a depth
-// map, valid drop-shadow fields).
+// button pass (Window1::Timer1_Action) feeds it the document state after
+// every change of what it reads; each effect adds its own precondition
+// (offsets away from zero, a tile, a second frame, a depth map, valid
+// drop-shadow fields).
 
 #include <QString>
 
 namespace ConvertButtonRule {
 
 struct Inputs {
-  bool currentlyEnabled = false;  // the button's state before this tick
+  bool currentlyEnabled = false;  // the button's state before this pass
   bool captionIsConvert = true;   // false while it reads "Cancel"
   bool documentOpen = false;      // Window1::OpenedPict
   bool selectionDrawn = false;    // Window1::didDrag

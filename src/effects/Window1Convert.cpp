@@ -106,7 +106,7 @@ void Window1::PushButton1_Action() {
     return;
   }
   if (myThread) myThread->ExitNow = true;
-  PushButton1->setText("Convert");
+  setConvertCaption("Convert");
   CanApply = false;
   didDrag = false;
   // The 3D previews end here; a thread run finishes its cancel when it
@@ -117,7 +117,7 @@ void Window1::PushButton1_Action() {
 }
 
 void Window1::Cancel3D() {
-  PushButton1->setText("Convert");
+  setConvertCaption("Convert");
   CanApply = false;
   didDrag = false;
   Clear3D();
@@ -147,7 +147,7 @@ void Window1::Convert() {
   }
   // A 3D window opens only over a box with an area on the picture.
   if ((RadioIndex == 6 || RadioIndex == 11 || RadioIndex == 14) && Shapes3D::PreviewBox().isEmpty()) return;
-  PushButton1->setText("Cancel");
+  setConvertCaption("Cancel");
   if (RadioIndex == 11) {
     // The letters go over the box; the undo copy is taken by Apply, so a
     // Cancel leaves the earlier undo copy in place.

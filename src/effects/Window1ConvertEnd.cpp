@@ -72,7 +72,7 @@ void Window1::ConvertThread_Ended() {
   PBar->endRun();
   PBar->setValue(0);
   PBar->Refresh();
-  PushButton1->setText("Convert");
+  setConvertCaption("Convert");
   CanApply = false;
   if (cancelled)
     restoreBefore(*this, thread->inputs());

@@ -67,7 +67,7 @@ bool StartFlag() {
   const QRect box = picture ? picture->coveredArea() : QRect();
   if (w->OPict.isNull() || box.isEmpty()) {
     Module1::ShowMessageBox("Select the part of the picture to show on the flag first.", 0);
-    w->PushButton1->setText("Convert");
+    w->setConvertCaption("Convert");
     w->Clear3D();
     return false;
   }

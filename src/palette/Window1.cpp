@@ -44,6 +44,7 @@ Window1::Window1(QWidget* parent) : QMainWindow(parent) {
   setAcceptDrops(true);
   createControls();
   bindHandlers();
+  followDocumentState();
 }
 
 int Window1::Left() const { return geometry().x() + content_->x(); }

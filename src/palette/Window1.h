@@ -38,7 +38,9 @@
 
 #include "palette/MenuEnabling.h"
 #include "picture/SelectionClass.h"
+#include "platform/NextPassCall.h"
 #include "platform/Picture.h"
+#include "platform/Watched.h"
 
 class ConvertThread;
 class Menu;
@@ -64,7 +66,9 @@ public:
   ~Window1() override;
 
   // ---- Document state -------------------------------------------------
-  bool CanApply = false;          // a selection was drawn: the effect may be applied
+  // The fields the Convert button's rule reads are Watched: a change runs
+  // Timer1_Action at the next pass of the event loop (documentStateChanged).
+  Watched<bool> CanApply;         // a selection was drawn: the effect may be applied
   bool CanOpen = false;           // Open Picture may be enabled
   bool CanSave = false;           // the picture changed: Save/Export may be enabled
   Picture OPict;                  // the document, 32 bits; null while none is open
@@ -72,15 +76,15 @@ public:
   QString documentFolder;         // where it was opened from or saved to; empty for a picture made here
   ConvertThread* myThread = nullptr;
   bool ThreadIsRunning = false;
-  int RadioIndex = 0;             // the chosen effect code 0..15
-  bool OpenedPict = false;        // a document is open
-  Picture tileCanvas;             // the stereogram's background tile
-  bool didDrag = false;           // a selection exists on the picture
+  Watched<int> RadioIndex;        // the chosen effect code 0..15
+  Watched<bool> OpenedPict;       // a document is open
+  Watched<Picture> tileCanvas;    // the stereogram's background tile
+  Watched<bool> didDrag;          // a selection exists on the picture
   bool HaveSavedSelection = false;
   Selection SavedSelection;       // picture coordinates
-  Picture g2Canvas;               // preview of the second frame
+  Watched<Picture> g2Canvas;      // preview of the second frame
   Picture unZoomedopict;          // the picture before Zoom In
-  bool ZoomedIn = false;
+  Watched<bool> ZoomedIn;
   int ShapeIndex = 0;             // 0 cube, 1 sphere, 2 cone, 3 cylinder, 4 second sphere
   bool didPixMap = false;
   bool panelbug = false;          // guards a swatch's colour picker against reopening
@@ -92,7 +96,7 @@ public:
   int side6mnuIndex = 0;
   bool HitCancel = false;         // Cancel was chosen in the save prompt
   bool newPictureFlag = false;    // open New Picture on its text tab
-  Picture g15Canvas;              // preview of the depth map
+  Watched<Picture> g15Canvas;     // preview of the depth map
 
   // ---- Picture view and selection (src/picture/Window1*.cpp) ------------
   // Document commands (Window1Document.cpp). CreateThisPicture makes a
@@ -209,7 +213,11 @@ public:
   QFrame *Separator1, *Separator2, *Separator3;
   Widgets::ProgressBar* PBar;
   QListWidget* ListBox1;
-  QTimer *Timer1, *Timer2;
+  // Timer1 runs Timer1_Action once, at the next pass of the event loop
+  // after something its rule reads changed; nothing runs while nothing
+  // changes. Timer2 is the colour swatches' one-shot guard.
+  NextPassCall* Timer1;
+  QTimer* Timer2;
   QMenu* ContextualMenu1;
 
   // ---- Window -------------------------------------------------------------
@@ -283,8 +291,17 @@ public:
   void Event_EnableMenuItems();
   // The state the menu pass reads.
   MenuEnabling::State menuState() const;
-  // Every 2 ms: the Convert button, "Select All" and "New Text Picture".
+  // The Convert button, "Select All" and "New Text Picture" from the
+  // document state, then the menu pass if the bar lags behind that state.
+  // Run by Timer1 after a change and before a key is matched to a shortcut.
   void Timer1_Action();
+  // Something Timer1_Action reads changed (a Watched field does this
+  // itself; the picture window's modified flag, the window's coming and
+  // going): the buttons follow at the next pass of the event loop.
+  void documentStateChanged();
+  // PushButton1's caption, "Convert" or "Cancel": every change goes
+  // through here, so that the button's state follows it.
+  void setConvertCaption(const QString& caption);
   // Tests: when set, the picture window's modified flag is read from here.
   std::function<bool()> pictureModified;
 
@@ -630,7 +647,14 @@ private:
   bool loadTilePicture(const QString& path);
   void applySettings(const PaletteSettings::Values& values);
   PaletteSettings::Values settingsFromControls() const;
+  // The picture window's modified flag, read only while a document is open.
+  bool documentModified() const;
+  // Connects what Timer1_Action reads to Timer1, and (when the palette
+  // opens) the shortcuts to Timer1_Action (Window1ButtonStates.cpp).
+  void followDocumentState();
+  void followShortcuts();
   bool opened_ = false;
+  bool followingState_ = false;  // inside Timer1_Action: its own writes change nothing
   bool closing_ = false;
   std::optional<MenuEnabling::State> lastMenuState_;
 };

@@ -34,12 +34,14 @@ void Window1::createControls() {
   ContextualMenu1->setObjectName("ContextualMenu1");
   ContextualMenu1->setProperty(kControlProperty, true);
 
-  // The palette timer keeps the buttons in step with the document.
-  Timer1 = new QTimer(this);
+  // Keeps the buttons in step with the document, once after each change
+  // (Window1ButtonStates.cpp). Its action is bound when the palette opens:
+  // a palette never opened keeps the states it was made with.
+  Timer1 = new NextPassCall(this, [this] {
+    if (opened_) Timer1_Action();
+  });
   Timer1->setObjectName("Timer1");
   Timer1->setProperty(kControlProperty, true);
-  Timer1->setInterval(2);
-  Timer1->start();
   // Started for one run by the colour swatches once their picker returned.
   Timer2 = new QTimer(this);
   Timer2->setObjectName("Timer2");

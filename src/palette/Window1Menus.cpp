@@ -1,6 +1,5 @@
 // The palette's menu bar: binding items to handlers, the menu pass that
-// decides which items are available, the 2 ms timer that keeps the Convert
-// button (and the menu state) in step, and the window commands.
+// decides which items are available, and the window commands.
 #include <QAction>
 #include <QDesktopServices>
 #include <QDir>
@@ -10,7 +9,6 @@
 
 #include "app/AboutBox.h"
 #include "app/Module1.h"
-#include "effects/ConvertButtonRule.h"
 #include "effects/EffectChooser.h"
 #include "palette/MenuBar.h"
 #include "palette/Window1.h"
@@ -36,16 +34,16 @@ void updateVisibility(Menu* bar) {
     if (title->menu()) updateVisibility(title->menu());
 }
 
+}  // namespace
+
 // The picture window's modified flag; read only while a document is open,
 // so that asking never brings the picture window into being.
-bool pictureIsModified(const Window1& palette) {
-  if (!palette.OpenedPict) return false;
-  if (palette.pictureModified) return palette.pictureModified();
+bool Window1::documentModified() const {
+  if (!OpenedPict) return false;
+  if (pictureModified) return pictureModified();
   if (Dialog1* pictureWindow = Dialog1::existing()) return pictureWindow->isDirty;
   return false;
 }
-
-}  // namespace
 
 Menu* Window1::MainMenu() const { return qobject_cast<Menu*>(menuWidget()); }
 
@@ -121,7 +119,7 @@ MenuEnabling::State Window1::menuState() const {
   state.drawing = Module1::LineToolMode > 0;
   state.disableUndo = Module1::disableUndo;
   state.disableRevert = Module1::disableRevert;
-  state.modified = pictureIsModified(*this);
+  state.modified = documentModified();
   // Qt's image writers are always there; the export never lacks a platform.
   state.exportAvailable = true;
   return state;
@@ -135,34 +133,6 @@ void Window1::Event_EnableMenuItems() {
   for (auto it = enabled.constBegin(); it != enabled.constEnd(); ++it)
     if (QAction* action = bar->item(it.key())) action->setEnabled(it.value());
   lastMenuState_ = state;
-}
-
-void Window1::Timer1_Action() {
-  ConvertButtonRule::Inputs in;
-  in.currentlyEnabled = PushButton1->isEnabled();
-  in.captionIsConvert = PushButton1->text() == "Convert";
-  in.documentOpen = OpenedPict;
-  in.selectionDrawn = didDrag;
-  in.canApply = CanApply;
-  in.effectCode = RadioIndex;
-  in.zoomedIn = ZoomedIn;
-  in.offsetX = Slider1->value();
-  in.offsetY = Slider2->value();
-  in.randomStatic = BevelButtonRS->Value();
-  in.haveTile = !tileCanvas.isNull();
-  in.haveSecondFrame = !g2Canvas.isNull();
-  in.haveDepthMap = !g15Canvas.isNull();
-  in.dropShadowValid = RadioIndex == 4 && Check4ValidDropShadow();
-  const bool convertEnabled = ConvertButtonRule::enabled(in);
-  if (PushButton1->isEnabled() != convertEnabled) PushButton1->setEnabled(convertEnabled);
-
-  if (PushButton19->isEnabled() != OpenedPict) PushButton19->setEnabled(OpenedPict);
-
-  const bool modified = pictureIsModified(*this);
-  if (btnNewTextPicture->isEnabled() == modified) btnNewTextPicture->setEnabled(!modified);
-
-  // Shortcuts reach disabled items only if the bar lags behind the state.
-  if (!lastMenuState_ || *lastMenuState_ != menuState()) Event_EnableMenuItems();
 }
 
 // ---- Window commands -----------------------------------------------------

@@ -31,10 +31,12 @@ void Window1::showEvent(QShowEvent* event) {
   bindPaletteMenus();
   bindBehaviourHandlers();
   Event_Open();
+  followShortcuts();
+  // The buttons take the state the open step left.
+  documentStateChanged();
 }
 
 void Window1::bindBehaviourHandlers() {
-  connect(Timer1, &QTimer::timeout, this, &Window1::Timer1_Action, Qt::UniqueConnection);
   connect(Timer2, &QTimer::timeout, this, &Window1::Timer2_Action, Qt::UniqueConnection);
   connect(BevelButton1, &Widgets::BevelButton::Action, this, &Window1::BevelButton1_Action,
           Qt::UniqueConnection);

@@ -87,6 +87,11 @@ void PictureCanvas::mousePressEvent(QMouseEvent* event) {
   tracking_ = window_->Canvas1_MouseDown(at.x(), at.y());
 }
 
+void PictureCanvas::enterEvent(QEnterEvent* event) {
+  QWidget::enterEvent(event);
+  window_->Timer1->request();
+}
+
 void PictureCanvas::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   if (event->buttons() & Qt::LeftButton) {
@@ -140,16 +145,20 @@ Dialog1::Dialog1() : QWidget(Window1::instance(), Qt::Tool) {
   }
   Canvas1 = new PictureCanvas(this);
   Canvas1->move(0, 0);
-  Timer1 = new QTimer(this);
-  Timer1->setInterval(1);
+  Timer1 = new NextPassCall(this, [this] { Timer1_Action(); });
+  connect(KeyState::changes(), &KeyState::Changes::mayHaveChanged, Timer1, &NextPassCall::request);
 
   connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { ScrollBar1_ValueChanged(); });
   connect(ScrollBar2, &QScrollBar::valueChanged, this, [this] { ScrollBar2_ValueChanged(); });
-  connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Action(); });
 
   layoutScrollBars();
   Canvas1_Open();
-  Timer1->start();
+  // The palette's "New Text Picture" follows the modified flag, and the
+  // window's coming and going.
+  isDirty.whenChanged([] {
+    if (Window1* palette = Window1::existing()) palette->documentStateChanged();
+  });
+  paletteWindow()->documentStateChanged();
   // A window manager frames the window only after it is shown (each time
   // it is shown anew, or much later): the frame must fit too.
   WindowPlacement::whenFramedAnew(this, [this] { placeWithinScreen(geometry()); });
@@ -448,7 +457,7 @@ void Dialog1::closeEvent(QCloseEvent* event) {
   // The next use makes a fresh window at once, while this one is deleted
   // when control returns to the event loop.
   if (thePictureWindow == this) thePictureWindow = nullptr;
-  Timer1->stop();
+  paletteWindow()->documentStateChanged();
   deleteLater();
 }
 

@@ -18,13 +18,14 @@
 #include <QPoint>
 #include <QRect>
 #include <QScrollBar>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 
 #include "picture/SelectionClass.h"
 #include "picture/SelectionGeometry.h"
+#include "platform/NextPassCall.h"
 #include "platform/Picture.h"
+#include "platform/Watched.h"
 #include "platform/widgets/SavePrompt.h"
 
 class Dialog1;
@@ -52,6 +53,9 @@ protected:
   void showEvent(QShowEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  // The cursor shows where the pointer is: it is brought up to date as the
+  // pointer comes, whatever happened to the keys meanwhile.
+  void enterEvent(QEnterEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
@@ -75,7 +79,10 @@ public:
   PictureCanvas* Canvas1 = nullptr;
   QScrollBar* ScrollBar1 = nullptr;   // horizontal
   QScrollBar* ScrollBar2 = nullptr;   // vertical
-  QTimer* Timer1 = nullptr;           // cursor switch, 1 ms
+  // The cursor switch: runs Timer1_Action once at the next pass of the
+  // event loop after the held keys may have changed (KeyState::changes) or
+  // the pointer came onto the canvas; never on a clock.
+  NextPassCall* Timer1 = nullptr;
 
   // ---- Selection ---------------------------------------------------------
   Selection selections;
@@ -90,7 +97,7 @@ public:
   int myRadioIndex = 0;               // effect code whose tint the overlay shows
   int lastVertValue = 0, lastHorzValue = 0;
   int currentcursor = 0;              // 1 crosshair, 2 crosshairw
-  bool isDirty = false;               // exposed as Modified
+  Watched<bool> isDirty;              // exposed as Modified; the palette's buttons follow it
 
   bool Modified() const { return isDirty; }
   void setModified(bool modified) { isDirty = modified; }

@@ -9,7 +9,7 @@ void showPictureAfter3DApply(Window1& palette, QPoint place) {
   picture->move(place);
   picture->SizeToPicture();
   picture->showAfter3DPreview();
-  palette.PushButton1->setText("Convert");
+  palette.setConvertCaption("Convert");
   picture->setModified(true);
   palette.CanSave = true;
   palette.CanApply = false;

@@ -20,6 +20,12 @@ QSet<int> heldWithoutCode;
 // Presses seen of each Qt key, for Poll.
 QHash<int, quint64> pressCount;
 
+KeyState::Changes* theChanges = nullptr;
+
+void tellChanges() {
+  if (theChanges) emit theChanges->mayHaveChanged();
+}
+
 void press(quint32 code, int key) {
   if (!code) {
     heldWithoutCode.insert(key);
@@ -65,6 +71,7 @@ protected:
             ++pressCount[key->key()];
           } else
             release(key->nativeScanCode(), key->key());
+          tellChanges();
         }
         break;
       }
@@ -75,6 +82,13 @@ protected:
         break;
       case QEvent::ApplicationDeactivate:
         KeyState::releaseAll();
+        break;
+      // Keys pressed or let go of while another application had the
+      // keyboard show now (on an X server, whose keymap isHeld reads).
+      case QEvent::ApplicationActivate:
+      case QEvent::WindowActivate:
+      case QEvent::WindowDeactivate:
+        tellChanges();
         break;
       default:
         break;
@@ -90,9 +104,18 @@ KeyStateFilter* theFilter = nullptr;
 namespace KeyState {
 
 void install() {
+  changes();
   if (theFilter || !QCoreApplication::instance()) return;
   theFilter = new KeyStateFilter(QCoreApplication::instance());
   QCoreApplication::instance()->installEventFilter(theFilter);
+}
+
+Changes* changes() {
+  if (!theChanges && QCoreApplication::instance()) {
+    theChanges = new Changes(QCoreApplication::instance());
+    QObject::connect(theChanges, &QObject::destroyed, [] { theChanges = nullptr; });
+  }
+  return theChanges;
 }
 
 bool isHeld(int key) {
@@ -105,16 +128,22 @@ bool isHeld(int key) {
 
 void setHeld(int key, bool held) {
   if (held) {
-    if (!isHeld(key)) heldWithoutCode.insert(key);
+    if (!isHeld(key)) {
+      heldWithoutCode.insert(key);
+      tellChanges();
+    }
     return;
   }
-  heldWithoutCode.remove(key);
-  pressedByCode.removeIf([key](QHash<quint32, int>::iterator entry) { return entry.value() == key; });
+  const bool wasHeld = heldWithoutCode.remove(key);
+  if (pressedByCode.removeIf([key](QHash<quint32, int>::iterator entry) { return entry.value() == key; }) || wasHeld)
+    tellChanges();
 }
 
 void releaseAll() {
+  if (pressedByCode.isEmpty() && heldWithoutCode.isEmpty()) return;
   pressedByCode.clear();
   heldWithoutCode.clear();
+  tellChanges();
 }
 
 Poll::Poll(int key) : key_(key), pressesSeen_(pressCount.value(key)) {}

@@ -24,10 +24,27 @@
 // is let go of. Auto-repeat's presses and releases of a held key change
 // nothing.
 
+#include <QObject>
 #include <Qt>
 #include <QtGlobal>
 
 namespace KeyState {
+
+// Told each time the held keys may have changed: a key pressed or released
+// in one of the program's windows (once for each widget the event reaches),
+// the application or one of its windows taking or losing the keyboard, a
+// key set by hand. Code that follows a key (a cursor) reads isHeld then, at
+// the next pass of the event loop, rather than asking on a timer.
+class Changes : public QObject {
+  Q_OBJECT
+public:
+  using QObject::QObject;
+signals:
+  void mayHaveChanged();
+};
+// The one notifier (made on first use, with the application as its parent;
+// install() makes it). Needs a QCoreApplication.
+Changes* changes();
 
 // Installs the event filter on the application (once; later calls do
 // nothing). Needs a QCoreApplication.

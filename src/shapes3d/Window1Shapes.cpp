@@ -163,7 +163,7 @@ void Window1::Do3DCube() {
   const QRect box = Shapes3D::PreviewBox();
   if (box.isEmpty()) {
     // Nothing to wrap: hand the palette back as Convert found it.
-    PushButton1->setText("Convert");
+    setConvertCaption("Convert");
     PushButton1->setEnabled(true);
     Clear3D();
     return;
@@ -208,7 +208,7 @@ void Window1::Do3DCube() {
     setAllEnabled(shapePageControls(*this), true);
     BevelButton1->setEnabled(false);
   }
-  // "Cancel" must be at hand whether or not the palette's timer runs.
+  // "Cancel" must be at hand before the palette's button pass has run.
   PushButton1->setEnabled(true);
 }
 

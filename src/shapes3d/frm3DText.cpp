@@ -225,7 +225,7 @@ bool frm3DText::doRender() {
   picture->SizeToPicture();
   palette->didDrag = false;
   picture->showAfter3DPreview();
-  palette->PushButton1->setText("Convert");
+  palette->setConvertCaption("Convert");
   picture->setModified(true);
   palette->CanSave = true;
   palette->CanApply = false;

@@ -93,7 +93,7 @@ void FolderBatch::startPass() {
   }
   palette_.setSecondFrame(secondPicture_);
   palette_.mSelectAll();
-  // The palette's timer may not have enabled Convert yet for this document.
+  // The palette's button pass has not run yet for this document.
   palette_.PushButton1->setEnabled(true);
   converting_ = true;
   palette_.Convert();

@@ -97,8 +97,8 @@ void Window1::setSecondFrame(const Picture& frame) {
   g2Canvas = thumbnailOf(frame);
   G2Preview->update();
   Module1::g2Full = frame;
-  PushButton6->setEnabled(!g2Canvas.isNull());
-  StaticText13->setEnabled(!g2Canvas.isNull());
+  PushButton6->setEnabled(!g2Canvas->isNull());
+  StaticText13->setEnabled(!g2Canvas->isNull());
 }
 
 void Window1::PushButton31_Action() {
@@ -137,8 +137,8 @@ void Window1::PushButton29_Action() {
   g15Canvas = thumbnailOf(map);
   G15Preview->update();
   Module1::g15Full = map;
-  PushButton30->setEnabled(!g15Canvas.isNull());
-  StaticText66->setEnabled(!g15Canvas.isNull());
+  PushButton30->setEnabled(!g15Canvas->isNull());
+  StaticText66->setEnabled(!g15Canvas->isNull());
 }
 
 void Window1::PushButton30_Action() {

@@ -100,8 +100,8 @@ void Window1::chooseDotColour(Widgets::ColorRectangle* swatch) {
 }
 
 void Window1::Canvas1_Paint(QPainter& graphics) {
-  if (tileCanvas.isNull()) return;
-  graphics.drawImage(QRect(0, 0, PatternTile::kSide, PatternTile::kSide), tileCanvas.image());
+  if (tileCanvas->isNull()) return;
+  graphics.drawImage(QRect(0, 0, PatternTile::kSide, PatternTile::kSide), tileCanvas->image());
 }
 
 // A file that is no picture the program reads changes nothing, without a

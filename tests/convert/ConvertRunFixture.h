@@ -77,7 +77,7 @@ protected:
     send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
   }
 
-  // Presses Convert as the user does: the palette's timer has enabled it.
+  // Presses Convert as the user does: the palette's button pass has enabled it.
   void pressConvert() {
     palette->Timer1_Action();
     ASSERT_TRUE(palette->PushButton1->isEnabled());

@@ -45,7 +45,7 @@ protected:
   frmFlag* startFlag() {
     if (palette->OPict.isNull()) openDocument();
     palette->PushButton1->setEnabled(true);
-    palette->PushButton1->setText("Convert");
+    palette->setConvertCaption("Convert");
     palette->Convert();
     frmFlag* window = frmFlag::existing();
     if (window) window->Timer1->stop();

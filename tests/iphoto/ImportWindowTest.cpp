@@ -212,7 +212,7 @@ TEST_F(ImportWindow, ListsAlbumsShowsThumbnailsAndOpensTheChosenPicture) {
   item->trigger();
   ASSERT_TRUE(ran);
   EXPECT_EQ(frmiPhoto::existing(), nullptr);
-  ASSERT_TRUE(TestSupport::waitUntil([this] { return palette->OpenedPict; }));
+  ASSERT_TRUE(TestSupport::waitUntil([this] { return palette->OpenedPict.get(); }));
   EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
   EXPECT_EQ(palette->OPict.size(), QSize(64, 48));
   EXPECT_EQ(palette->OPict.row(0)[0], qRgb(230, 200, 120));
@@ -266,7 +266,7 @@ TEST_F(ImportWindow, OpenClosesTheWindowAtOnceAndALargePictureBecomesTheDocument
   EXPECT_FALSE(palette->OpenedPict);
   EXPECT_EQ(palette->PBar->value(), 1);
   hold.release();
-  ASSERT_TRUE(TestSupport::waitUntil([this] { return palette->OpenedPict; }, 30000));
+  ASSERT_TRUE(TestSupport::waitUntil([this] { return palette->OpenedPict.get(); }, 30000));
   EXPECT_EQ(palette->OPict.size(), QSize(5000, 5000));
   EXPECT_NE(Dialog1::existing(), nullptr);
   EXPECT_EQ(palette->PBar->value(), 0);
@@ -296,7 +296,7 @@ TEST_F(ImportWindow, TheLatestOpenWinsWhetherFromTheAlbumOrFromFileOpen) {
       palette->_mnuOpen_Action();
       QTest::mouseClick(window->PushButton2, Qt::LeftButton);
     }
-    ASSERT_TRUE(TestSupport::waitUntil([this] { return palette->OpenedPict; }));
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return palette->OpenedPict.get(); }));
     QThreadPool::globalInstance()->waitForDone();
     QApplication::processEvents();
     EXPECT_EQ(palette->OPict.size(), QSize(64, 48));

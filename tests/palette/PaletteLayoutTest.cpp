@@ -471,10 +471,9 @@ TEST(PaletteLayout, StatesRightAfterCreation) {
   EXPECT_EQ(palette->PBar->minimum(), 0);
   EXPECT_EQ(palette->PBar->maximum(), 100);
   EXPECT_EQ(palette->PBar->value(), 0);
-  // Timers: the palette timer runs every 2 ms, the swatch guard's is off.
-  EXPECT_TRUE(palette->Timer1->isActive());
-  EXPECT_EQ(palette->Timer1->interval(), 2);
-  EXPECT_FALSE(palette->Timer1->isSingleShot());
+  // Timers: the palette's button follower waits for a change, the swatch
+  // guard's is off.
+  EXPECT_FALSE(palette->Timer1->pending());
   EXPECT_FALSE(palette->Timer2->isActive());
   EXPECT_EQ(palette->Timer2->interval(), 100);
   EXPECT_TRUE(palette->Timer2->isSingleShot());

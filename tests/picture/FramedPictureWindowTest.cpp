@@ -192,3 +192,30 @@ TEST_F(FramedPictureWindow, OpenCropImageSizeAndAWiderPaletteKeepTheWindowBeside
     palette->setLeft(paletteLeft);
   }
 }
+
+// The grave-accent key on the server's keyboard, typed while the picture
+// window or the palette has the keyboard, swaps the canvas's cursor while it
+// is held: the key's event asks for one pass, which reads the server's
+// keymap. No timer runs meanwhile.
+TEST_F(FramedPictureWindow, TheGraveKeyHeldOnTheServersKeyboardSwitchesTheCursor) {
+  palette->CreateThisPicture(TestSupport::makePicture(200, 150, [](int, int) { return 0xffffffffu; }));
+  Dialog1* picture = Dialog1::existing();
+  constexpr xcb_keysym_t kGrave = 0x60;
+  const xcb_keycode_t grave = XEvents::keyCode(kGrave);
+  ASSERT_NE(grave, 0);
+  for (QWidget* window : {static_cast<QWidget*>(picture), static_cast<QWidget*>(palette)}) {
+    SCOPED_TRACE(window == picture ? "the picture window has the keyboard" : "the palette has the keyboard");
+    window->activateWindow();
+    const std::optional<Window> shown = settled(window);
+    ASSERT_TRUE(shown && shown->framed) << shown;
+    ASSERT_EQ(XEvents::inputFocus(), XEvents::nativeWindow(window));
+    ASSERT_EQ(picture->currentcursor, 1);
+    for (const bool down : {true, false}) {
+      xcb_test_fake_input(XEvents::connection(), down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, grave, XCB_CURRENT_TIME,
+                          XCB_NONE, 0, 0, 0);
+      ASSERT_TRUE(echo_->roundTripThroughServer());
+      EXPECT_EQ(picture->currentcursor, down ? 2 : 1);
+      EXPECT_TRUE(TestSupport::runningTimers().isEmpty()) << TestSupport::runningTimers().join(", ").toStdString();
+    }
+  }
+}

@@ -330,7 +330,7 @@ TEST_F(GivenFiles, TheStereogramTileWellKeepsItsDrop) {
   palette->PushButton2->setEnabled(true);
   ASSERT_TRUE(drop(palette->Canvas1, {QUrl::fromLocalFile(picture("tile.bmp", 30, 20))}));
   ASSERT_TRUE(opened());
-  EXPECT_FALSE(palette->tileCanvas.isNull());
+  EXPECT_FALSE(palette->tileCanvas->isNull());
   EXPECT_FALSE(palette->OpenedPict);
   palette->tileCanvas = Picture();
 }

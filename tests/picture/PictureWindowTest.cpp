@@ -1,8 +1,10 @@
 #include <QGuiApplication>
 #include <QScreen>
+#include <functional>
 
-#include "picture/PictureWindowLayout.h"
+#include "app/Resources.h"
 #include "picture/PictureTestFixture.h"
+#include "picture/PictureWindowLayout.h"
 
 namespace {
 
@@ -10,6 +12,8 @@ namespace {
 // stands at left 0, 257 wide, so the window goes to x = 257 + 20 = 277 and
 // its limits are 800 - 257 - 45 = 498 wide and 600 - 50 = 550 high.
 constexpr QSize kScreen(800, 600);
+// The X key code of the grave-accent key on a PC keyboard.
+constexpr quint32 kScanGrave = 49;
 
 struct OpenCase {
   QSize picture;
@@ -131,14 +135,45 @@ TEST_F(PictureWindowTest, RefusesToCloseWhileAConversionRuns) {
   EXPECT_TRUE(window->Close());
 }
 
-TEST_F(PictureWindowTest, HeldGraveKeySwitchesTheCursor) {
+// The grave-accent key swaps the canvas's cursor for crosshairw while it is
+// held, whether it was set by hand or typed in either window (the pointer
+// need not be over the canvas), within one pass of the event loop: nothing
+// ticks in between, so a change that does not ask for the pass is never
+// followed. Nothing waits once the cursor is right.
+TEST_F(PictureWindowTest, HeldGraveKeySwitchesTheCursorAtTheNextPass) {
   Dialog1* window = open(50, 50);
-  KeyState::setHeld(Qt::Key_QuoteLeft, true);
-  window->Timer1_Action();
-  EXPECT_EQ(window->currentcursor, 2);
-  KeyState::setHeld(Qt::Key_QuoteLeft, false);
-  window->Timer1_Action();
-  EXPECT_EQ(window->currentcursor, 1);
+  QCoreApplication::sendPostedEvents();
+  const QImage crosshair = Resources::crosshair()->pixmap().toImage();
+  const QImage crosshairw = Resources::crosshairw()->pixmap().toImage();
+  ASSERT_NE(crosshair, crosshairw);
+  struct KeyPath {
+    const char* name;
+    std::function<void(bool down)> key;
+  };
+  const auto typedIn = [](QWidget* target) {
+    return [target](bool down) {
+      TestSupport::sendKey(target, down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_QuoteLeft, kScanGrave);
+    };
+  };
+  const KeyPath paths[] = {
+      {"set by hand", [](bool down) { KeyState::setHeld(Qt::Key_QuoteLeft, down); }},
+      {"typed in the picture window", typedIn(window)},
+      {"typed in the palette", typedIn(palette)},
+  };
+  for (const KeyPath& path : paths) {
+    SCOPED_TRACE(path.name);
+    ASSERT_EQ(window->currentcursor, 1);
+    path.key(true);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(window->currentcursor, 2);
+    EXPECT_EQ(window->Canvas1->cursor().pixmap().toImage(), crosshairw);
+    EXPECT_FALSE(window->Timer1->pending());
+    path.key(false);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(window->currentcursor, 1);
+    EXPECT_EQ(window->Canvas1->cursor().pixmap().toImage(), crosshair);
+    EXPECT_FALSE(window->Timer1->pending());
+  }
 }
 
 }  // namespace

@@ -345,7 +345,7 @@ TEST_F(ShapePreviewTest, ConvertWithABoxOffThePictureHandsThePaletteBack) {
   picture->oldx = 110;
   picture->xwidth = 10;
   palette->RadioIndex = 6;
-  palette->PushButton1->setText("Cancel");
+  palette->setConvertCaption("Cancel");
   palette->BevelButton1->setEnabled(false);
   palette->Do3DCube();
   EXPECT_EQ(frm3DShape::existing(), nullptr);

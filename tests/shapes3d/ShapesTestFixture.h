@@ -51,7 +51,7 @@ protected:
   frm3DShape* startPreview(int effectCode) {
     openDocument();
     palette->RadioIndex = effectCode;
-    palette->PushButton1->setText("Cancel");
+    palette->setConvertCaption("Cancel");
     palette->BevelButton1->setEnabled(false);
     palette->GroupBox2->setEnabled(false);
     palette->Do3DCube();

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "app/Module1.h"
@@ -218,6 +219,22 @@ TEST_F(ThreeDWindows, AfterApplyCancelOrEscapeCtrlZUndoesTheDocument) {
       EXPECT_EQ(palette->EditField5->text(), QString(c.effectCode == 11 ? "Hi" : ""));
     }
     endAnyPreview();
+  }
+}
+
+// Once a 3D window has ended, nothing of it runs on: no timer, no call
+// waiting, as before it opened (the flag's simulation was running).
+TEST_F(ThreeDWindows, NothingRunsOnOnceTheyEnd) {
+  for (const WindowCase& c : kWindows) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(convert(c.effectCode));
+    if (frmFlag* flag = frmFlag::existing()) flag->Timer1->start();
+    endAnyPreview();
+    ASSERT_FALSE(Module1::IsIn3DMode);
+    for (int pass = 0; pass < 10 && palette->Timer1->pending(); ++pass) QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(palette->Timer1->pending());
+    EXPECT_FALSE(Dialog1::existing()->Timer1->pending());
+    EXPECT_THAT(TestSupport::runningTimers(), testing::IsEmpty());
   }
 }
 

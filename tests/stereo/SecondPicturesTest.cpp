@@ -57,20 +57,20 @@ TEST_F(SecondPictures, LoadingNeedsADocumentAndASecondFrameOfItsSize) {
   palette->PushButton29_Action();
   EXPECT_EQ(messages, (QStringList{"You must open the first frame before loading the second frame.",
                                     "You must open a picture before loading the depth map."}));
-  EXPECT_TRUE(palette->g2Canvas.isNull());
-  EXPECT_TRUE(palette->g15Canvas.isNull());
+  EXPECT_TRUE(palette->g2Canvas->isNull());
+  EXPECT_TRUE(palette->g15Canvas->isNull());
 
   openDocument(40, 30);
   messages.clear();
   chosen = pictureFile(40, 31);
   palette->PushButton5_Action();
   EXPECT_EQ(messages, QStringList{"The two frames must be the same size."});
-  EXPECT_TRUE(palette->g2Canvas.isNull());
+  EXPECT_TRUE(palette->g2Canvas->isNull());
   EXPECT_FALSE(palette->PushButton6->isEnabled());
 
   chosen = pictureFile(40, 30);
   palette->PushButton5_Action();
-  EXPECT_EQ(palette->g2Canvas.size(), QSize(40, 30));
+  EXPECT_EQ(palette->g2Canvas->size(), QSize(40, 30));
   EXPECT_EQ(Module1::g2Full.size(), QSize(40, 30));
   EXPECT_EQ(Module1::g2Full.row(5)[5], qRgb(200, 10, 10));
   EXPECT_TRUE(palette->PushButton6->isEnabled());
@@ -79,7 +79,7 @@ TEST_F(SecondPictures, LoadingNeedsADocumentAndASecondFrameOfItsSize) {
   // A refused load keeps the frame that is loaded.
   chosen = pictureFile(41, 30);
   palette->PushButton5_Action();
-  EXPECT_EQ(palette->g2Canvas.size(), QSize(40, 30));
+  EXPECT_EQ(palette->g2Canvas->size(), QSize(40, 30));
   EXPECT_TRUE(palette->PushButton6->isEnabled());
 }
 
@@ -96,7 +96,7 @@ TEST_F(SecondPictures, CancelledOrUnreadableLoadsChangeNothing) {
   chosen = broken;
   palette->PushButton29_Action();
   EXPECT_EQ(messages.size(), 1);
-  EXPECT_TRUE(palette->g15Canvas.isNull());
+  EXPECT_TRUE(palette->g15Canvas->isNull());
   EXPECT_FALSE(palette->PushButton30->isEnabled());
 }
 
@@ -105,7 +105,7 @@ TEST_F(SecondPictures, DepthMapOfAnySizeGetsAClampedThumbnailAndAFullSizeView) {
   chosen = pictureFile(2000, 30, qRgb(90, 90, 90));
   palette->PushButton29_Action();
   EXPECT_TRUE(messages.isEmpty());
-  EXPECT_EQ(palette->g15Canvas.size(), QSize(72, 30));
+  EXPECT_EQ(palette->g15Canvas->size(), QSize(72, 30));
   EXPECT_EQ(Module1::g15Full.size(), QSize(2000, 30));
   const QImage preview = palette->G15Preview->grab().toImage();
   EXPECT_EQ(preview.pixel(70, 70) & 0xffffff, 0x5a5a5au) << "the preview fills its square";
@@ -124,7 +124,7 @@ TEST_F(SecondPictures, DepthMapOfAnySizeGetsAClampedThumbnailAndAFullSizeView) {
   EXPECT_TRUE(palette->PushButton30->isEnabled());
 
   palette->PushButton30_Action();
-  EXPECT_TRUE(palette->g15Canvas.isNull());
+  EXPECT_TRUE(palette->g15Canvas->isNull());
   EXPECT_FALSE(palette->PushButton30->isEnabled());
   EXPECT_FALSE(palette->StaticText66->isEnabled());
   EXPECT_EQ(Module1::g15Full.size(), QSize(2000, 30)) << "the full-size copy stays until the next load";

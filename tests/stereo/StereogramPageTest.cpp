@@ -161,13 +161,13 @@ TEST_F(StereogramPage, TheWellTakesPicturesOnlyWhileTheTileIsChosen) {
   // At start the well is enabled, but Random Static refuses drops.
   EXPECT_TRUE(palette->Canvas1->isEnabled());
   drop(wide);
-  EXPECT_TRUE(palette->tileCanvas.isNull());
+  EXPECT_TRUE(palette->tileCanvas->isNull());
 
   palette->BevelButtonTT->click();
   EXPECT_TRUE(drop(wide));
-  ASSERT_EQ(palette->tileCanvas.size(), QSize(72, 50));
-  EXPECT_EQ(palette->tileCanvas.row(20)[3] & 0xffffffu, 0xff0000u);
-  EXPECT_EQ(palette->tileCanvas.row(20)[70] & 0xffffffu, 0x0000ffu);
+  ASSERT_EQ(palette->tileCanvas->size(), QSize(72, 50));
+  EXPECT_EQ(palette->tileCanvas->row(20)[3] & 0xffffffu, 0xff0000u);
+  EXPECT_EQ(palette->tileCanvas->row(20)[70] & 0xffffffu, 0x0000ffu);
   drop(small);
   EXPECT_EQ(palette->tileCanvas, smallPicture);
   drop(broken.fileName());
@@ -185,10 +185,10 @@ TEST_F(StereogramPage, TheWellTakesPicturesOnlyWhileTheTileIsChosen) {
 
   chosenFile = wide;
   palette->PushButton2->click();
-  EXPECT_EQ(palette->tileCanvas.size(), QSize(72, 50));
+  EXPECT_EQ(palette->tileCanvas->size(), QSize(72, 50));
   chosenFile.clear();  // cancelled
   palette->PushButton2->click();
-  EXPECT_EQ(palette->tileCanvas.size(), QSize(72, 50));
+  EXPECT_EQ(palette->tileCanvas->size(), QSize(72, 50));
 
   // The well shows the tile stretched over its 72 x 72.
   const QImage shown = palette->Canvas1->grab().toImage();
@@ -215,7 +215,7 @@ TEST_F(StereogramPage, FirstVisitOfTheColorsWindowMakesABlackAndWhiteTileThatOkH
   };
   palette->BevelButton5->click();
   EXPECT_EQ(frmStereoColor::existing(), nullptr);
-  ASSERT_EQ(palette->tileCanvas.size(), QSize(72, 72));
+  ASSERT_EQ(palette->tileCanvas->size(), QSize(72, 72));
   EXPECT_EQ(palette->tileCanvas, made);
   expectTiledTexture();
   EXPECT_EQ(stored("Color0"), "0");

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <QApplication>
 
 namespace TestSupport {
 
@@ -29,6 +32,23 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     QThread::msleep(1);
   }
   return true;
+}
+
+QStringList runningTimers() {
+  QList<QObject*> owners{QCoreApplication::instance()};
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (!window->parent()) owners << window;
+  QStringList running;
+  for (QObject* owner : owners) {
+    QList<QTimer*> timers = owner->findChildren<QTimer*>();
+    for (QTimer* timer : timers)
+      if (timer->isActive())
+        running << QStringLiteral("%1/%2, %3 ms")
+                       .arg(QString::fromLatin1(timer->parent() ? timer->parent()->metaObject()->className() : "none"),
+                            timer->objectName())
+                       .arg(timer->interval());
+  }
+  return running;
 }
 
 void sendKey(QObject* target, QEvent::Type type, int key, quint32 scanCode, Qt::KeyboardModifiers modifiers,

@@ -2,6 +2,7 @@
 // Small helpers shared by the tests.
 #include <QEvent>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -28,6 +29,10 @@ QString sourceDir();
 Picture makePicture(int width, int height, const std::function<QRgb(int, int)>& colourAt);
 // Processes events until done() is true or the timeout passes; returns done().
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+// The QTimers of the program that run now (on the application and every
+// window, with their children), each as "Owner's class/timer's name, N ms":
+// a program at rest has none.
+QStringList runningTimers();
 // A key press or release as the platform delivers it, with the physical
 // key's native scan code (the X key code), sent through the application so
 // that its event filters see it. Auto-repeat's events of a held key come
