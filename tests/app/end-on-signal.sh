@@ -31,7 +31,14 @@ echo "not a picture" >"$work/pictures/text.png"
 
 temporaryFiles() { find "$TMPDIR" -mindepth 1 -not -path "$scratch" | wc -l; }
 pictureShown() { xwininfo -root -tree 2>/dev/null | grep -q '"Untitled": ("voxtrope"'; }
-messageShown() { xwininfo -root -tree 2>/dev/null | grep '("voxtrope"' | grep -qv '"Voxtrope"\|"Untitled"\|"frm3DBugWorkaround"\|has no name'; }
+# A message box carries the program's name as its title, as the palette does.
+messageShown() {
+  local id shown=0
+  for id in $(xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "Voxtrope": ("voxtrope".*/\1/p'); do
+    xwininfo -id "$id" | grep -q 'Map State: IsViewable' && shown=$((shown + 1))
+  done
+  ((shown >= 2))
+}
 programWithPicture() { paletteShown && [[ -S $socket ]] && pictureShown && (($(temporaryFiles) == 2)); }
 
 signals=(TERM INT HUP)
@@ -69,6 +76,9 @@ pids+=($killed)
 waitFor 60 "the program to be killed, with its picture" programWithPicture
 kill -KILL "$killed"
 wait "$killed" 2>/dev/null || true
+noWindows() { (($(xwininfo -root -tree | grep -c '("voxtrope"' || true) == 0)); }
+waitFor 30 "the killed program's windows to go" noWindows
+[[ -S $socket ]] || { echo "the killed program left no socket" >&2; exit 1; }
 leftovers=$(find "$scratch" -mindepth 1 | sort)
 (($(echo "$leftovers" | wc -l) == 2)) || { echo "the killed program left no temporary files to test with" >&2; exit 1; }
 
@@ -81,17 +91,23 @@ waitFor 60 "the other program's temporary files" bash -c "(( \$(find '$scratch' 
 "$program" >"$work/beside.log" 2>&1 &
 beside=$!
 pids+=($beside)
-waitFor 60 "a start while the other program runs" bash -c "[[ -S '$socket' ]]"
+# The palette shows once the start has decided about the leftovers.
+waitFor 60 "a start while the other program runs" paletteShown
 for file in $leftovers; do
   [[ -e $file ]] || { echo "a start removed $file while another program of the user's ran" >&2; exit 1; }
 done
 kill -TERM "$other" "$beside"
-wait "$other" "$beside" || { echo "the programs ended with an error" >&2; exit 1; }
+for pid in "$other" "$beside"; do
+  status=0
+  wait "$pid" || status=$?
+  ((status == 0)) || { echo "a program ended by SIGTERM ($([[ $pid == "$other" ]] && echo offscreen || echo beside)) ended with status $status" >&2; exit 1; }
+done
 
 "$program" >"$work/next.log" 2>&1 &
 next=$!
 pids+=($next)
-waitFor 60 "the next start" bash -c "[[ -S '$socket' ]]"
+waitFor 30 "the earlier program's windows to go" noWindows
+waitFor 60 "the next start" paletteShown
 remaining=$(find "$scratch" -mindepth 1)
 [[ -z $remaining ]] || { echo "the next start left what the killed program left: $remaining" >&2; exit 1; }
 kill -TERM "$next"

@@ -55,12 +55,15 @@ pictureWindowIs() {
 # One program's palette is shown, and its socket is there.
 programListens() { paletteShown && (($(windows Voxtrope) == 1)) && [[ -S $socket ]]; }
 alive() { kill -0 "$1" 2>/dev/null; }
-wmState() { xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/^[[:space:]]*window state: //p'; }
-# The palette is the topmost of the window manager's clients.
-paletteOnTop() {
+# The palette stands over the window given, in the window manager's
+# stacking order (bottom to top).
+paletteOver() {
   local stacking
-  stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/, /\n/g' | tail -n1)
-  (($(printf '%d' "$stacking") == $(printf '%d' "$palette")))
+  stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/, /\n/g' | while read -r id; do printf '%d\n' "$id"; done)
+  local paletteAt otherAt
+  paletteAt=$(grep -nx "$(printf '%d' "$palette")" <<<"$stacking" | cut -d: -f1)
+  otherAt=$(grep -nx "$(printf '%d' "$1")" <<<"$stacking" | cut -d: -f1)
+  [[ -n $paletteAt && -n $otherAt ]] && ((paletteAt > otherAt))
 }
 
 # Runs a second start and waits for its end within the time given (a start
@@ -119,11 +122,15 @@ waitFor 30 "the palette to be minimised" bash -c "[[ \$(xprop -id $palette WM_ST
 # Another program's window over where the palette was.
 xmessage -geometry 600x400+0+0 "another program" >"$work/xmessage.log" 2>&1 &
 pids+=($!)
-waitFor 30 "the other program's window" bash -c 'xwininfo -root -tree | grep -q "\"xmessage\""'
+otherWindow() { xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "xmessage".*/\1/p' | head -n1; }
+waitFor 30 "the other program's window" bash -c "xwininfo -root -tree | grep -q '\"xmessage\"'"
+other=$(otherWindow)
+managed() { xprop -root _NET_CLIENT_LIST_STACKING | grep -q "$(printf '0x%x' "$other")"; }
+waitFor 30 "the window manager to take the other program's window" managed
 secondStart restore 60
 waitFor 30 "the palette restored (not iconic) and shown" bash -c \
   "[[ \$(xprop -id $palette WM_STATE | sed -n 's/^[[:space:]]*window state: //p') == Normal ]] && xwininfo -id $palette | grep -q IsViewable"
-waitFor 30 "the palette over the other program's window" paletteOnTop
+waitFor 30 "the palette over the other program's window" paletteOver "$other"
 
 # ---- Hostile peers -----------------------------------------------------------
 # Each peer is the process started (exec), so that $! and the end's kill reach it.
