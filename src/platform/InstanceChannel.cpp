@@ -228,13 +228,19 @@ void InstanceChannel::peerTimedOut(QLocalSocket* peer) {
   state->timedOut = answered;
   // From here on the start's "K" cannot be sent; one sent before is in the
   // queue, and it holds.
-  if (answered) ::shutdown(int(peer->socketDescriptor()), SHUT_RD);
+  if (answered) {
+    if (peerWaitEnding) peerWaitEnding(false);
+    ::shutdown(int(peer->socketDescriptor()), SHUT_RD);
+  }
   // What came in time but was not read yet (the program was busy or
   // stopped) is read before the peer is judged.
   while (peer->waitForReadyRead(0)) {
   }
   readPeer(peer);
-  if (answered) return dropPeer(peer, QStringLiteral("the start did not confirm in time"));
+  if (answered) {
+    if (peerWaitEnding) peerWaitEnding(true);
+    return dropPeer(peer, QStringLiteral("the start did not confirm in time"));
+  }
   if (!state->answered) refusePeer(peer, QStringLiteral("sent no message in time"));
 }
 

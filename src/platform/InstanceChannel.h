@@ -90,11 +90,15 @@ public:
   // destructor call it when another holds the lock, before they wait for
   // it. beforeConfirming: a start calls it when the program said "Y",
   // before it sends its "K". peerTaken: the program took a connection in
-  // and started its wait for it.
+  // and started its wait for it. peerWaitEnding: the program, done waiting
+  // for a "K", calls it before it shuts the peer for reading (false), and
+  // once it has read what came before, just before it drops the peer, if
+  // it is not gone already (true).
   static inline std::function<void()> foundNoProgram;
   static inline std::function<void()> lockBusy;
   static inline std::function<void()> beforeConfirming;
   static inline std::function<void()> peerTaken;
+  static inline std::function<void(bool shut)> peerWaitEnding;
 
   // The message that carries path (step 1).
   static QByteArray message(const QString& path);

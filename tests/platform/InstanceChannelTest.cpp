@@ -101,6 +101,7 @@ struct Unhook {
     InstanceChannel::lockBusy = nullptr;
     InstanceChannel::beforeConfirming = nullptr;
     InstanceChannel::peerTaken = nullptr;
+    InstanceChannel::peerWaitEnding = nullptr;
   }
 };
 
@@ -268,52 +269,53 @@ TEST_F(Channel, StartThatGaveUpIsNotCarriedOut) {
   EXPECT_EQ(shown, 0);
 }
 
-// A start held between the program's "Y" and its own "K" until the program
-// stopped waiting for it: its confirmation fails, so it says the program
-// did not answer, and the program opened nothing.
-TEST_F(Channel, ConfirmationAfterTheProgramStoppedWaitingFails) {
-  std::promise<void> goOn;
-  std::shared_future<void> mayConfirm = goOn.get_future().share();
-  InstanceChannel::beforeConfirming = [mayConfirm] { mayConfirm.wait(); };
-  SecondStart late(folder.path(), "/late.png");
-  const bool dropped = TestSupport::waitUntil([&] { return !refused.isEmpty(); }, 60000);
-  goOn.set_value();
-  EXPECT_TRUE(dropped);
-  EXPECT_EQ(refused, QStringList{"the start did not confirm in time"});
-  EXPECT_EQ(late.wait(), InstanceChannel::Start::NoAnswer);
-  EXPECT_TRUE(opened.isEmpty());
-  EXPECT_EQ(shown, 0);
-}
-
-// The converse: the "K" was sent in time, but the program was busy until
-// past its wait. The start's word holds: the file opens. The program's
-// timer is let run before it reads the socket (socket events are held
-// back), so the timer must look for the "K" itself.
-TEST_F(Channel, ConfirmationSentInTimeHoldsThoughTheProgramWasBusy) {
-  std::promise<void> answered, goOn;
-  std::future<void> answer = answered.get_future();
-  std::shared_future<void> mayConfirm = goOn.get_future().share();
-  InstanceChannel::beforeConfirming = [&answered, mayConfirm] {
-    answered.set_value();
-    mayConfirm.wait();
+// A start held between the program's "Y" and its own "K" while the
+// program's wait for the "K" ends, let go at each step of that end:
+//  - before the program shuts its side, the "K" is sent: the start's word
+//    holds, and the program, which has not read it yet, must find it;
+//  - once the program has read what came and is about to drop the peer, the
+//    "K" can no longer be sent: the start says the program did not answer,
+//    and nothing opens.
+// Neither a clock nor the order of the loop's events decides.
+TEST_F(Channel, ConfirmationRacingTheEndOfTheProgramsWaitHasOneOutcome) {
+  const struct {
+    const char* name;
+    bool shut;
+    InstanceChannel::Start start;
+    QStringList opened;
+    QStringList refused;
+  } cases[] = {
+      {"confirmed_before_the_program_shuts_its_side", false, InstanceChannel::Start::HandedOver, {"/race.png"}, {}},
+      {"confirmed_after", true, InstanceChannel::Start::NoAnswer, {}, {"the start did not confirm in time"}},
   };
-  SecondStart busy(folder.path(), "/busy.png");
-  const bool gotAnswer =
-      TestSupport::waitUntil([&] { return answer.wait_for(0s) == std::future_status::ready; }, 30000);
-  // From here the program's loop stands still while the start confirms.
-  goOn.set_value();
-  ASSERT_TRUE(gotAnswer);
-  ASSERT_EQ(busy.future.wait_for(30s), std::future_status::ready);
-  // Busy past the program's wait for the "K", which began before the "Y".
-  std::this_thread::sleep_for(std::chrono::milliseconds(kDocumentedPeerWaitMs + 100));
-  QElapsedTimer guard;
-  guard.start();
-  while (shown == 0 && refused.isEmpty() && guard.elapsed() < 30000)
-    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers, 100);
-  EXPECT_EQ(busy.wait(), InstanceChannel::Start::HandedOver);
-  EXPECT_EQ(opened, QStringList{"/busy.png"});
-  EXPECT_EQ(shown, 1);
-  EXPECT_TRUE(refused.isEmpty()) << refused.join(", ").toStdString();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    opened.clear();
+    refused.clear();
+    shown = 0;
+    std::promise<void> go;
+    std::shared_future<void> mayConfirm = go.get_future().share();
+    InstanceChannel::beforeConfirming = [mayConfirm] { mayConfirm.wait(); };
+    auto start = std::make_unique<SecondStart>(folder.path(), "/race.png");
+    bool released = false;
+    InstanceChannel::peerWaitEnding = [&](bool shut) {
+      if (shut != c.shut) return;
+      released = true;
+      go.set_value();
+      // The program stands still while the start confirms, or fails to.
+      EXPECT_EQ(start->future.wait_for(30s), std::future_status::ready);
+    };
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return shown > 0 || !refused.isEmpty(); }, 60000));
+    if (!released) go.set_value();
+    EXPECT_TRUE(released);
+    EXPECT_EQ(start->wait(), c.start);
+    start.reset();
+    InstanceChannel::peerWaitEnding = nullptr;
+    InstanceChannel::beforeConfirming = nullptr;
+    EXPECT_EQ(opened, c.opened);
+    EXPECT_EQ(shown, c.opened.size());
+    EXPECT_EQ(refused, c.refused);
+  }
 }
 
 namespace {
