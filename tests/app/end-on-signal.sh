@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The program ended by a signal, on a real X server, with real processes:
 #   - twenty runs, each with a picture open, ended by SIGTERM, SIGINT or
-#     SIGHUP (some while a message is up, some with the picture changed and
-#     unsaved): each ends with status 0 at once, without a question, and
-#     leaves no socket and no temporary file; its settings are written;
+#     SIGHUP (some while a message is up, some just after Select All and
+#     Convert Picture were typed): each ends with status 0 at once, and
+#     leaves no socket and no temporary file; its settings are written.
+#     (AppTest's StartUp.SignalEndsTheRunAsQuitDoesWithoutQuestions has a
+#     picture with unsaved changes: no question is asked);
 #   - the temporary files of a program killed outright (SIGKILL) stay while
 #     another program of the user's runs, and the next start after that
 #     removes them.
@@ -54,7 +56,7 @@ for run in $(seq 1 20); do
       timeout 60 "$program" "$work/pictures/text.png" >"$work/run-$run-handover.log" 2>&1
       waitFor 60 "run $run: the message about the file that is no picture" messageShown
       ;;
-    2)  # the picture changed and not saved: Select All and Convert Picture, by their keys
+    2)  # Select All and Convert Picture, by their keys
       xdotool windowfocus --sync "$palette" key --delay 50 ctrl+a ctrl+r
       ;;
   esac
