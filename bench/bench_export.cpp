@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "picture/DocumentFiles.h"
-#include "platform/PngWriter.h"
+#include "platform/formats/PngWriter.h"
 #include "PhotoPicture.h"
 
 namespace {

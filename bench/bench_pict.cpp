@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/PictCodec.h"
+#include "platform/formats/PictCodec.h"
 #include "platform/Picture.h"
 
 namespace {

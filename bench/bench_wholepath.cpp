@@ -1,7 +1,12 @@
 // What the user waits for, through the program's own commands on a
 // 4000 x 3000 photo-like picture: Open (PICT, JPEG, BMP, PNG, TIFF, WebP)
 // from the menu command to the picture shown, beside Qt's own reader alone
-// on the same file (QtReader); Convert (Invert, Emboss, Rotate 90 on
+// on the same file (QtReader); Open of each format as other programs write
+// it (OpenWritten: PNG at zlib's default level by PIL, TIFF LZW and
+// uncompressed, WebP lossy q75 and JPEG q90 by ImageMagick, HEIC and AVIF
+// as ImageMagick writes them, JPEG XL as cjxl does by default; PNG and
+// JPEG with a Display P3 profile too) beside its library's decode alone
+// into a warm buffer (Floor); Convert (Invert, Emboss, Rotate 90 on
 // Select All) from the button to the result shown, undo copy included;
 // Save PICT; Export PNG. The real palette and picture window run under the
 // offscreen platform with the default preferences (undo and revert copies
@@ -38,6 +43,18 @@
 #include "platform/PictureFiles.h"
 #include "PhotoPicture.h"
 
+#include <QProcess>
+#include <lcms2.h>
+#include <libheif/heif.h>
+#include <jxl/decode.h>
+#include <spng.h>
+#include <tiffio.h>
+#include <turbojpeg.h>
+#include <webp/decode.h>
+#include <cstring>
+#include <map>
+#include <vector>
+
 namespace {
 
 constexpr int kWidth = 4000;
@@ -51,8 +68,60 @@ struct Session {
   QTemporaryDir folder;
   Picture picture;
   QString pict, jpeg, bmp, png, tiff, webp;
+  // Files as other programs write them, by the names of the rows below;
+  // a name is missing when its tool failed.
+  std::map<std::string, QString> written;
   QStringList messages;
 };
+
+// A Display P3 profile (P3's primaries and D65 white, sRGB's curve), as
+// phones embed it, made by Little CMS.
+QByteArray p3Profile() {
+  const cmsCIExyY white{0.3127, 0.3290, 1};
+  const cmsCIExyYTRIPLE primaries{{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}};
+  const double parameters[] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+  cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, parameters);
+  cmsToneCurve* curves[3] = {curve, curve, curve};
+  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(profile, nullptr, &size);
+  QByteArray bytes(qsizetype(size), '\0');
+  cmsSaveProfileToMem(profile, bytes.data(), &size);
+  cmsCloseProfile(profile);
+  cmsFreeToneCurve(curve);
+  return bytes;
+}
+
+bool writeFormats(Session& s) {
+  const QString source = s.folder.filePath("source.png");
+  if (!s.picture.image().save(source)) return false;
+  auto run = [](const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(600000) && process.exitCode() == 0;
+  };
+  auto out = [&](const char* name) { return s.folder.filePath(QString::fromLatin1(name)); };
+  const QString p3 = out("display-p3.icc");
+  {
+    QFile file(p3);
+    if (!file.open(QIODevice::WriteOnly) || file.write(p3Profile()) <= 0) return false;
+  }
+  // PIL writes PNG at zlib's default level (6).
+  const QString pil = QStringLiteral("import sys\nfrom PIL import Image\nImage.open(sys.argv[1]).convert('RGB').save(sys.argv[2])\n");
+  if (run("/usr/bin/python3", {"-c", pil, source, out("photo.png")}))
+    s.written["PNG"] = out("photo.png");
+  if (run("convert", {source, "-compress", "LZW", out("photo-lzw.tif")})) s.written["TIFF_LZW"] = out("photo-lzw.tif");
+  if (run("convert", {source, "-compress", "None", out("photo-none.tif")})) s.written["TIFF_none"] = out("photo-none.tif");
+  if (run("convert", {source, "-quality", "75", out("photo.webp")})) s.written["WebP_q75"] = out("photo.webp");
+  if (run("convert", {source, "-quality", "90", out("photo.jpg")})) s.written["JPEG_q90"] = out("photo.jpg");
+  if (run("convert", {source, out("photo.heic")})) s.written["HEIC"] = out("photo.heic");
+  if (run("convert", {source, out("photo.avif")})) s.written["AVIF"] = out("photo.avif");
+  if (run("cjxl", {source, out("photo.jxl")})) s.written["JXL"] = out("photo.jxl");
+  if (run("convert", {out("photo.png"), "-profile", p3, out("photo-p3.png")})) s.written["PNG_P3"] = out("photo-p3.png");
+  if (run("convert", {source, "-quality", "90", "-profile", p3, out("photo-p3.jpg")}))
+    s.written["JPEG_q90_P3"] = out("photo-p3.jpg");
+  return true;
+}
 
 Session& session() {
   static const std::unique_ptr<Session> made = [] {
@@ -72,6 +141,7 @@ Session& session() {
     s->picture.image().save(s->png, "PNG");
     s->picture.image().save(s->tiff, "TIFF");
     s->picture.image().save(s->webp, "WEBP");
+    writeFormats(*s);
     Startup::setSettingsFoldersForTesting(SettingsFolders{s->folder.filePath("data"), s->folder.filePath("prefs"),
                                                           s->folder.filePath("program")});
     Module1::messageBoxHook = [raw = s.get()](const QString& message, int) { raw->messages << message; };
@@ -273,6 +343,157 @@ BENCHMARK_CAPTURE(BM_QtReader, TIFF, [](Session& s) -> const QString& { return s
 BENCHMARK_CAPTURE(BM_QtReader, WebP, [](Session& s) -> const QString& { return s.webp; })
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// Each format as other programs write it, through the whole Open path
+// (menu command to the picture shown)...
+void BM_OpenWritten(benchmark::State& state, const char* name) {
+  Session& s = session();
+  const auto found = s.written.find(name);
+  if (found == s.written.end()) {
+    state.SkipWithError("the file could not be written (its tool failed)");
+    return;
+  }
+  const QString path = found->second;
+  DocumentDialogs::chooseOpenFile = [path] { return path; };
+  measure(
+      state, closeDocument, [] { palette()->_mnuOpen_Action(); },
+      [] { return palette()->OpenedPict && palette()->PBar->value() == 0 && Dialog1::existing(); }, true,
+      [] { return palette()->OPict.size() == QSize(kWidth, kHeight) ? "" : "wrong picture (not opened)"; });
+  DocumentDialogs::chooseOpenFile = nullptr;
+}
+
+QByteArray bytesOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// ...beside its library's decode alone into a warm buffer, the file's
+// bytes already in memory. False when the library failed.
+bool decodeAlone(const std::string& name, const QByteArray& bytes, std::vector<uchar>& buffer) {
+  const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+  const std::size_t size = std::size_t(bytes.size());
+  if (name.rfind("PNG", 0) == 0) {
+    spng_ctx* png = spng_ctx_new(0);
+    spng_set_png_buffer(png, data, size);
+    std::size_t length = 0;
+    const bool ok = spng_decoded_image_size(png, SPNG_FMT_RGBA8, &length) == 0 && length <= buffer.size() &&
+                    spng_decode_image(png, buffer.data(), length, SPNG_FMT_RGBA8, 0) == 0;
+    spng_ctx_free(png);
+    return ok;
+  }
+  if (name.rfind("JPEG", 0) == 0) {
+    tjhandle jpeg = tjInitDecompress();
+    const bool ok = tjDecompress2(jpeg, data, static_cast<unsigned long>(size), buffer.data(), kWidth, kWidth * 4, kHeight,
+                                  TJPF_BGRA, 0) == 0;
+    tjDestroy(jpeg);
+    return ok;
+  }
+  if (name.rfind("WebP", 0) == 0)
+    return WebPDecodeBGRAInto(data, size, buffer.data(), buffer.size(), kWidth * 4) != nullptr;
+  if (name.rfind("TIFF", 0) == 0) {
+    // Raw strips, as the file stores them (RGB, 3 bytes a pixel).
+    struct Memory {
+      const QByteArray* bytes;
+      toff_t at;
+    } memory{&bytes, 0};
+    TIFF* tiff = TIFFClientOpen(
+        "photo", "rm", &memory,
+        [](thandle_t h, tdata_t to, tsize_t n) -> tsize_t {
+          auto* m = static_cast<Memory*>(h);
+          const tsize_t got = std::min<tsize_t>(n, tsize_t(m->bytes->size()) - tsize_t(m->at));
+          std::memcpy(to, m->bytes->constData() + m->at, std::size_t(got));
+          m->at += toff_t(got);
+          return got;
+        },
+        [](thandle_t, tdata_t, tsize_t) -> tsize_t { return 0; },
+        [](thandle_t h, toff_t offset, int whence) -> toff_t {
+          auto* m = static_cast<Memory*>(h);
+          m->at = whence == SEEK_SET ? offset : whence == SEEK_CUR ? m->at + offset : toff_t(m->bytes->size()) + offset;
+          return m->at;
+        },
+        [](thandle_t) { return 0; }, [](thandle_t h) -> toff_t { return toff_t(static_cast<Memory*>(h)->bytes->size()); },
+        [](thandle_t, tdata_t*, toff_t*) { return 0; }, [](thandle_t, tdata_t, toff_t) {});
+    if (!tiff) return false;
+    bool ok = true;
+    std::size_t at = 0;
+    for (tstrip_t strip = 0; ok && strip < TIFFNumberOfStrips(tiff); ++strip) {
+      const tmsize_t got = TIFFReadEncodedStrip(tiff, strip, buffer.data() + at, tmsize_t(buffer.size() - at));
+      ok = got > 0;
+      at += std::size_t(got);
+    }
+    TIFFClose(tiff);
+    return ok;
+  }
+  if (name == "HEIC" || name == "AVIF") {
+    heif_context* context = heif_context_alloc();
+    heif_image_handle* handle = nullptr;
+    heif_image* image = nullptr;
+    bool ok = heif_context_read_from_memory_without_copy(context, data, size, nullptr).code == heif_error_Ok &&
+              heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok &&
+              heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code ==
+                  heif_error_Ok;
+    if (image) heif_image_release(image);
+    if (handle) heif_image_handle_release(handle);
+    heif_context_free(context);
+    return ok;
+  }
+  if (name == "JXL") {
+    JxlDecoder* decoder = JxlDecoderCreate(nullptr);
+    JxlDecoderSubscribeEvents(decoder, JXL_DEC_FULL_IMAGE);
+    JxlDecoderSetInput(decoder, data, size);
+    JxlDecoderCloseInput(decoder);
+    const JxlPixelFormat format{4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+    bool ok = false;
+    for (;;) {
+      const JxlDecoderStatus status = JxlDecoderProcessInput(decoder);
+      if (status == JXL_DEC_NEED_IMAGE_OUT_BUFFER) {
+        if (JxlDecoderSetImageOutBuffer(decoder, &format, buffer.data(), std::size_t(kWidth) * kHeight * 4) != JXL_DEC_SUCCESS)
+          break;
+      } else if (status == JXL_DEC_FULL_IMAGE) {
+        ok = true;
+        break;
+      } else {
+        break;
+      }
+    }
+    JxlDecoderDestroy(decoder);
+    return ok;
+  }
+  return false;
+}
+
+void BM_Floor(benchmark::State& state, const char* name) {
+  Session& s = session();
+  const auto found = s.written.find(name);
+  if (found == s.written.end()) {
+    state.SkipWithError("the file could not be written (its tool failed)");
+    return;
+  }
+  const QByteArray bytes = bytesOf(found->second);
+  std::vector<uchar> buffer(std::size_t(kWidth) * kHeight * 4, 1);  // warm: every page touched
+  for (auto _ : state) {
+    if (!decodeAlone(name, bytes, buffer)) {
+      state.SkipWithError("the library refused the file");
+      break;
+    }
+    benchmark::DoNotOptimize(buffer.data());
+  }
+}
+
+#define VOX_FORMAT_ROWS(name)                                                                                  \
+  BENCHMARK_CAPTURE(BM_Floor, name, #name)->Unit(benchmark::kMillisecond)->Iterations(5);                      \
+  BENCHMARK_CAPTURE(BM_OpenWritten, name, #name)->Unit(benchmark::kMillisecond)->Iterations(5);
+VOX_FORMAT_ROWS(PNG)
+VOX_FORMAT_ROWS(PNG_P3)
+VOX_FORMAT_ROWS(JPEG_q90)
+VOX_FORMAT_ROWS(JPEG_q90_P3)
+VOX_FORMAT_ROWS(WebP_q75)
+VOX_FORMAT_ROWS(TIFF_LZW)
+VOX_FORMAT_ROWS(TIFF_none)
+VOX_FORMAT_ROWS(HEIC)
+VOX_FORMAT_ROWS(AVIF)
+VOX_FORMAT_ROWS(JXL)
+#undef VOX_FORMAT_ROWS
 
 constexpr int kMiscellaneous = 7;
 constexpr int kInvertRow = 5;

@@ -10,8 +10,8 @@
 #include "platform/PictureFiles.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  // Qt finds its image format plugins (JPEG, GIF, TIFF, WebP) through the
-  // application.
+  // Qt finds its image format plugins (GIF and the others it still reads)
+  // through the application.
   static QCoreApplication application(*argc, *argv);
   return 0;
 }
@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
   QString error, reason;
   const Picture picture = PictureFiles::fromBytes(bytes, QStringLiteral("fuzz.pic"), &error, &reason);
-  if (picture.isNull() && (error != QStringLiteral("Unable to open picture: fuzz.pic") || reason.isEmpty()))
+  // A refusal names the file and says why.
+  if (picture.isNull() && (!error.startsWith(QStringLiteral("Unable to open picture: fuzz.pic (")) || reason.isEmpty()))
     __builtin_trap();
   if (!picture.isNull() && !PictureFiles::sizeCanBeOpened(picture.Width(), picture.Height())) __builtin_trap();
   return 0;

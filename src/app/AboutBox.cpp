@@ -151,8 +151,10 @@ void AboutBox::StaticText12_MouseEnter() { StaticText12->setCursor(Qt::PointingH
 bool AboutBox::StaticText12_MouseDown(int, int) { return true; }
 
 void AboutBox::StaticText12_MouseUp(int, int) {
-  if (!Desktop::open(QUrl(AboutSettings::kProductPage)))
-    Module1::ShowMessageBox(Desktop::cannotOpenMessage(QStringLiteral("the web page")), 2);
+  const QUrl page(AboutSettings::kProductPage);
+  Desktop::open(page, this, [page] {
+    Module1::ShowMessageBox(Desktop::cannotOpenMessage(QStringLiteral("the web page"), page), 2);
+  });
 }
 
 void AboutBox::PushButton1_Action() { hide(); }

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kScrollBand = 16;
-
 // The page's controls that work only while the editor is open. The DXF
 // button is among them: without an editor there is no grid to export.
 std::vector<QWidget*> editorControls(Window1& w) {
@@ -78,9 +76,8 @@ bool ApplyEditor() {
   leavePalette3DMode(*w);
   w->OPict = snapshot;
   const QPoint place = window->pos();
-  const QSize viewSize = window->size();
   window->Close();
-  showPictureAfter3DApply(*w, place, viewSize);
+  showPictureAfter3DApply(*w, place);
   return true;
 }
 

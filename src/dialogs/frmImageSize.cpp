@@ -4,7 +4,6 @@
 #include "dialogs/ImageSize.h"
 #include "palette/Window1.h"
 #include "picture/Dialog1.h"
-#include "picture/PictureWindowLayout.h"
 #include "platform/widgets/Fonts.h"
 
 namespace {
@@ -139,10 +138,7 @@ void frmImageSize::PushButton2_Action() {
 
   if (Dialog1* view = Dialog1::existing()) {
     view->setModified(true);
-    const QSize window = size + QSize(kScrollBand, kScrollBand);
-    view->setMaximumSize(window);
-    view->placeWithinScreen(QRect(view->geometry().topLeft(), window));
-    view->FitToPicture();
+    view->SizeToPicture();
   }
   accept();
 }

@@ -8,23 +8,12 @@
 #include "effects/EffectChooser.h"
 #include "palette/Window1.h"
 #include "picture/Dialog1.h"
-#include "picture/PictureWindowLayout.h"
 #include "stereo/FolderBatch.h"
 
 namespace {
 
 constexpr int kStereogram = 3;
 constexpr int kBlackAndWhiteCutout = 12;
-
-// Every turn of the canvas (the half turn too) fits the window to the
-// picture + the scroll band, also when it was smaller before, within the
-// screen. (The next run makes its own mask at the new size.)
-void refitToTurnedPicture(Dialog1& view, QSize picture) {
-  const QSize fitted = picture + QSize(kScrollBand, kScrollBand);
-  view.setMaximumSize(fitted);
-  view.placeWithinScreen(QRect(view.geometry().topLeft(), fitted));
-  view.FitToPicture();
-}
 
 void writeBack(Window1& palette, ConvertThread& thread) {
   Picture result = thread.takeResult();
@@ -35,7 +24,9 @@ void writeBack(Window1& palette, ConvertThread& thread) {
   Dialog1* view = Dialog1::existing();
   if (!view) return;
   view->setModified(true);
-  if (thread.newCanvas()) refitToTurnedPicture(*view, palette.OPict.size());
+  // Every turn of the canvas (the half turn too) sizes the window to the
+  // turned picture. (The next run makes its own mask at the new size.)
+  if (thread.newCanvas()) view->SizeToPicture();
   view->Refresh();
 }
 

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kScrollBand = 16;
 constexpr QRgb kSkyColor = 0xA8DAEA;
 constexpr QRgb kPoleColor = 0xC0AD66;
 
@@ -102,8 +101,7 @@ bool ApplyFlag(bool anaglyph) {
   w->Clear3D();
   w->OPict = snapshot;
   const QPoint place = window->pos();
-  const QSize viewSize = window->size();
-  showPictureAfter3DApply(*w, place, viewSize);
+  showPictureAfter3DApply(*w, place);
   window->Close();
   return true;
 }

@@ -56,8 +56,10 @@ Picture make(const QString& path, QString* why) {
                         .arg(size.width())
                         .arg(size.height()));
     // JPEG decodes straight to a small size, which is far quicker than
-    // decoding it whole.
+    // decoding it whole; it stands as its EXIF orientation says, as the
+    // picture opens.
     reader.setScaledSize(QSize(kSide, kSide));
+    reader.setAutoTransform(true);
     QImage image;
     if (!reader.read(&image)) return failed(reader.errorString());
     if (image.hasAlphaChannel()) {

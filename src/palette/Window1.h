@@ -97,7 +97,10 @@ public:
   // ---- Picture view and selection (src/picture/Window1*.cpp) ------------
   // Document commands (Window1Document.cpp). CreateThisPicture makes a
   // 32-bit copy of p the document and shows the picture window;
-  // OpenThisDoc reads a picture file (an empty path opens nothing);
+  // OpenThisDoc reads a picture file on a worker (an empty path opens
+  // nothing) and, only once it was read as a picture, closes an open
+  // document (asking about unsaved changes) and makes the picture the
+  // document; a file that is no picture changes nothing but the message;
   // CreateNewPicture runs the New Picture dialog; mSave writes the
   // document as a 24-bit PICT and answers whether it was written.
   void CreateThisPicture(const Picture& p);
@@ -231,11 +234,16 @@ public:
   // ---- Files given to the program (src/picture/Window1GivenFiles.cpp) ------
   // A file named on the command line, dropped on the palette or the picture
   // window, or handed over by a second start. A 3DMF model opens in the
-  // 3DMF viewer. Anything else opens as Open Picture opens it, once the open
-  // document's window has closed (asking about unsaved changes: Cancel keeps
-  // the document and opens nothing); not while a conversion runs or a 3D
-  // window stands in the picture window's place (a message says so).
+  // 3DMF viewer. Anything else opens as Open Picture opens it: read first,
+  // and only a picture makes the open document's window close (asking
+  // about unsaved changes: Cancel keeps the document and opens nothing);
+  // not while a conversion runs or a 3D window stands in the picture
+  // window's place (a message says so).
   void OpenGivenFile(const QString& path);
+  // The message that says why no picture may replace the document now (a
+  // 3D window stands in the picture window's place, a conversion runs);
+  // empty when one may.
+  QString whyNoPictureMayReplaceTheDocument() const;
   // The drag and drop handlers of the palette and the picture window: a drag
   // that carries a local file is taken, and the first such file dropped
   // opens (OpenGivenFile, once the drop has ended).

@@ -22,8 +22,9 @@ QString dataFolder() {
 
 // what names the thing for the message when the system cannot open it.
 void launch(const QUrl& url, const QString& what) {
-  if (!Desktop::open(url))
-    Module1::ShowMessageBox(Desktop::cannotOpenMessage(what), 2);
+  Desktop::open(url, Window1::existing(), [url, what] {
+    Module1::ShowMessageBox(Desktop::cannotOpenMessage(what, url), 2);
+  });
 }
 
 }  // namespace

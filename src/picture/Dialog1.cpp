@@ -195,13 +195,39 @@ void Dialog1::showAfter3DPreview() {
   activateWindow();
 }
 
+namespace {
+
+QMargins frameMargins(const QWidget* window) {
+  const QWindow* handle = window->windowHandle();
+  return handle ? handle->frameMargins() : QMargins();
+}
+
+// The palette's content and frame as they are about to be: its window takes
+// a new size (a wider palette) only when its layout next runs, its content
+// at once.
+PictureWindowLayout::PaletteArea paletteArea() {
+  const Window1* palette = Window1::existing();
+  if (!palette) return {};
+  const QRect content(palette->Left(), palette->Top(), palette->Width(), palette->Height());
+  const QRect window(palette->geometry().topLeft(), content.bottomRight());
+  return {content, window.marginsAdded(frameMargins(palette))};
+}
+
+}  // namespace
+
 void Dialog1::placeWithinScreen(QRect wanted) {
   wanted.setSize(wanted.size().boundedTo(maximumSize()).expandedTo(minimumSize()));
   const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-  const QWindow* handle = windowHandle();
-  const QMargins frame = handle ? handle->frameMargins() : QMargins();
-  const QRect placed = PictureWindowLayout::withinScreen(wanted, frame, screen ? screen->availableGeometry() : QRect());
+  const QRect placed = PictureWindowLayout::withinScreen(wanted, frameMargins(this),
+                                                         screen ? screen->availableGeometry() : QRect(), paletteArea());
   if (placed != geometry()) setGeometry(placed);
+}
+
+void Dialog1::SizeToPicture() {
+  const QSize size = paletteWindow()->OPict.size() + QSize(kScrollBand, kScrollBand);
+  setMaximumSize(size);
+  placeWithinScreen(QRect(geometry().topLeft(), size));
+  FitToPicture();
 }
 
 void Dialog1::Event_Open() {
@@ -251,15 +277,7 @@ void Dialog1::ResetScrollBars() {
   ScrollBar2->setMaximum(PictureWindowLayout::scrollMaximum(document.Height(), Canvas1->height()));
 }
 
-void Dialog1::KeepClearOfPalette() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  const QSize screenSize = screen ? screen->geometry().size() : QSize(1024, 768);
-  // From the palette's content size: its window takes a new size only
-  // when its layout next runs.
-  const Window1* w = paletteWindow();
-  const QRect palette(QPoint(w->Left(), w->geometry().y()), QPoint(w->Left() + w->Width() - 1, w->Top() + w->Height() - 1));
-  placeWithinScreen(PictureWindowLayout::clearOfPalette(geometry(), palette, screenSize));
-}
+void Dialog1::KeepClearOfPalette() { placeWithinScreen(geometry()); }
 
 void Dialog1::FitToPicture() {
   const Picture& document = paletteWindow()->OPict;

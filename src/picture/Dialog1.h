@@ -153,17 +153,22 @@ public:
   // After Window1::OPict was replaced: limits, shrink, scroll ranges, redraw;
   // without a shown selection the overlay's copy of the old picture goes.
   void FitToPicture();
-  // After the palette widened: moves the window off the palette (see
-  // PictureWindowLayout::clearOfPalette), so no palette control hides under it.
+  // After the palette widened: the window makes way (placeWithinScreen where
+  // it stands), so no palette control hides under it.
   void KeepClearOfPalette();
   // The one way the window is placed and sized: it gets the content
   // rectangle wanted (within its maximum size), first moved and then
-  // shrunk so that its frame stays within the screen's available area
-  // (PictureWindowLayout::withinScreen); the canvas and the scroll bars
-  // follow. Every path that sizes the window (open, a turn, Crop, Image
-  // Size, the end of a 3D preview, the palette widening) comes here, and
-  // so does a new frame from a window manager.
+  // shrunk so that its frame stays within the screen's available area and
+  // clear of the palette's frame (PictureWindowLayout::withinScreen); the
+  // canvas and the scroll bars follow. Every path that sizes the window
+  // (open, a turn, Crop, Image Size, the end of a 3D preview, the palette
+  // widening) comes here, and so does a new frame from a window manager.
   void placeWithinScreen(QRect wanted);
+  // After Window1::OPict was replaced by a picture of another size (a turn,
+  // Crop, Image Size, a 3D window's Apply): the window takes the picture's
+  // size plus the scroll band, also when it was smaller before, where it
+  // stands (placeWithinScreen), then FitToPicture.
+  void SizeToPicture();
   // Repaints the whole window.
   void Refresh();
   // Asks the window to close (the close refusal runs first); true when it

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/PictureFiles.h"
-#include "platform/PngWriter.h"
+#include "platform/formats/PngWriter.h"
 #include "platform/SaveFile.h"
 
 namespace DocumentFiles {

@@ -38,7 +38,14 @@ OpenTicket askToOpen();
 
 // The picture read by the open of ticket may become the document: no later
 // open was asked for (the latest open wins, whether or not it succeeds)
-// and no document was made or closed since it was asked for.
+// and no document was made or closed since it was asked for, but for the
+// close that made way for an open (closedToMakeWay).
 bool openMayApply(const OpenTicket& ticket);
+
+// The document closed had the identity closed, and it closed to make way
+// for an open's picture (the user was asked about unsaved changes then).
+// Until a document is made, the opens asked for it may still apply: they
+// were asked to replace it, and the latest of them wins.
+void closedToMakeWay(Ticket closed);
 
 }  // namespace DocumentIdentity

@@ -19,25 +19,44 @@ PictureWindowPlacement place(QSize screen, int paletteLeft, int paletteWidth, QS
   return placement;
 }
 
-QRect clearOfPalette(QRect window, QRect palette, QSize screen) {
-  constexpr int kGap = 20, kMinimumSide = 64;
-  if (!window.intersects(palette.adjusted(0, 0, kGap, 0))) return window;
-  window.moveLeft(palette.left() + palette.width() + kGap);
-  window.setWidth(std::max(kMinimumSide, std::min(window.width(), screen.width() - palette.width() - 45)));
-  return window;
-}
+namespace {
 
-QRect withinScreen(QRect content, QMargins frame, QRect available) {
-  constexpr int kMinimumSide = 64;
-  if (available.isEmpty()) return content;
+constexpr int kGap = 20, kMinimumSide = 64;
+
+// The frame within area: moved first, then shrunk (withinScreen).
+QRect withinArea(QRect content, QMargins frame, QRect area) {
   QRect outer = content.marginsAdded(frame);
-  outer.moveLeft(std::max(available.left(), std::min(outer.left(), available.right() + 1 - outer.width())));
-  outer.moveTop(std::max(available.top(), std::min(outer.top(), available.bottom() + 1 - outer.height())));
-  outer.setRight(std::min(outer.right(), available.right()));
-  outer.setBottom(std::min(outer.bottom(), available.bottom()));
+  outer.moveLeft(std::max(area.left(), std::min(outer.left(), area.right() + 1 - outer.width())));
+  outer.moveTop(std::max(area.top(), std::min(outer.top(), area.bottom() + 1 - outer.height())));
+  outer.setRight(std::min(outer.right(), area.right()));
+  outer.setBottom(std::min(outer.bottom(), area.bottom()));
   QRect placed = outer.marginsRemoved(frame);
   placed.setSize(placed.size().expandedTo(QSize(kMinimumSide, kMinimumSide)));
   return placed;
+}
+
+}  // namespace
+
+QRect withinScreen(QRect content, QMargins frame, QRect available, const PaletteArea& palette) {
+  if (available.isEmpty()) return content;
+  const QRect onScreen = withinArea(content, frame, available);
+  if (palette.frame.isEmpty() || !onScreen.marginsAdded(frame).intersects(palette.frame)) return onScreen;
+  // The room for the window's frame right and left of the palette.
+  QRect right = available, left = available;
+  right.setLeft(std::max(palette.content.right() + 1 + kGap - frame.left(), palette.frame.right() + 1));
+  left.setRight(std::min(palette.content.left() - 1 - kGap + frame.right(), palette.frame.left() - 1));
+  const auto holds = [&frame](const QRect& side) {
+    return side.width() >= kMinimumSide + frame.left() + frame.right() &&
+           side.height() >= kMinimumSide + frame.top() + frame.bottom();
+  };
+  const bool wantsRight = content.center().x() >= palette.frame.center().x();
+  const QRect& own = wantsRight ? right : left;
+  const QRect& other = wantsRight ? left : right;
+  if (holds(own)) return withinArea(content, frame, own);
+  if (holds(other)) return withinArea(content, frame, other);
+  // A screen too small for both: the palette is covered as little as the
+  // screen allows.
+  return onScreen;
 }
 
 int scrollMaximum(int pictureSide, int canvasSide) { return std::max(0, pictureSide - canvasSide); }

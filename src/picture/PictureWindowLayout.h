@@ -26,21 +26,29 @@ namespace PictureWindowLayout {
 // scroll band larger than itself in that direction.
 PictureWindowPlacement place(QSize screen, int paletteLeft, int paletteWidth, QSize picture);
 
-// The window's place once the palette beside it has widened (the Gel
-// Button layout): a window that reaches into the palette or into the
-// 20-pixel gap beside it moves right to where the open step would put it
-// now, and its width shrinks, where needed, to the open step's limit (never
-// below the window's 64-pixel minimum). A window clear of the palette stays
-// where it is. palette is the palette's whole window on the screen.
-QRect clearOfPalette(QRect window, QRect palette, QSize screen);
+// The palette as the picture window keeps clear of it, on the screen: its
+// content area (the open step's 20-pixel gap is measured from it) and its
+// whole window with the window manager's frame.
+struct PaletteArea {
+  QRect content;
+  QRect frame;
+};
 
-// The window's content rectangle once its frame (the content with margins
-// around it) lies within the screen's available area: first moved, left or
-// up as far as it must (or right and down, onto the area), then shrunk at
-// the right and bottom edges, never below the window's 64 x 64 minimum.
-// The scroll bars reach the rest of the picture. A window that fits stays
-// as it is; with no area known nothing changes.
-QRect withinScreen(QRect content, QMargins frame, QRect available);
+// The one rule for the picture window's place and size, whatever sized it
+// (open, a turn, Crop, Image Size, the end of a 3D window, the palette
+// widening, a new frame from a window manager). It returns the window's
+// content rectangle once its frame (the content with margins around it)
+// lies within the screen's available area: first moved, left or up as far
+// as it must (or right and down, onto the area), then shrunk at the right
+// and bottom edges, never below the window's 64 x 64 minimum. The scroll
+// bars reach the rest of the picture. A frame that would then overlap the
+// palette's goes beside the palette instead, on the side the window wanted
+// to be (the other side when its own cannot hold the minimum), its content
+// 20 pixels from the palette's as the open step puts it (further when
+// thick frames would touch), and shrinks to the room there rather than
+// cover the palette. A window that fits stays as it is; with no area known
+// nothing changes; with no palette (an empty frame) only the screen counts.
+QRect withinScreen(QRect content, QMargins frame, QRect available, const PaletteArea& palette);
 
 // A scroll bar's maximum for a picture side and a canvas side: a canvas
 // larger than the picture scrolls nowhere, rather than to a negative value.

@@ -2,16 +2,12 @@
 
 #include "palette/Window1.h"
 #include "picture/Dialog1.h"
-#include "picture/PictureWindowLayout.h"
 
-void showPictureAfter3DApply(Window1& palette, QPoint place, QSize viewSize) {
-  const QSize size = viewSize + QSize(kScrollBand, kScrollBand);
+void showPictureAfter3DApply(Window1& palette, QPoint place) {
   palette.didDrag = false;
   Dialog1* picture = Dialog1::instance();
   picture->move(place);
-  picture->setMaximumSize(size);
-  picture->placeWithinScreen(QRect(picture->geometry().topLeft(), size));
-  picture->FitToPicture();
+  picture->SizeToPicture();
   picture->showAfter3DPreview();
   palette.PushButton1->setText("Convert");
   picture->setModified(true);

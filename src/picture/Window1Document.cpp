@@ -8,6 +8,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "app/Module1.h"
 #include "dialogs/frmNewPict.h"
@@ -89,9 +92,62 @@ void Window1::CreateThisPicture(const Picture& p) {
   PBar->setValue(0);
 }
 
+namespace {
+
+// While an open's picture waits for the user's word on unsaved changes, the
+// pictures of other opens that come back wait for that answer too: they
+// would otherwise ask again under the question.
+bool askingToMakeWay = false;
+std::vector<std::function<void()>> waitingForTheAnswer;
+
+// The picture (or the reason there is none) an open read comes back. Only a
+// picture replaces the document: the document shown makes way for it
+// (asking about unsaved changes) only then, so a file that is no picture
+// leaves the document, its window and the palette as they were.
+void pictureRead(Window1* palette, const QString& path, const DocumentIdentity::OpenTicket& ticket,
+                 const Picture& picture, const QString& error) {
+  if (askingToMakeWay) {
+    waitingForTheAnswer.push_back(
+        [=] { pictureRead(palette, path, ticket, picture, error); });
+    return;
+  }
+  if (!DocumentIdentity::openMayApply(ticket)) return;
+  if (picture.isNull()) {
+    palette->PBar->setValue(0);
+    Module1::ShowMessageBox(error, 2);
+    return;
+  }
+  palette->PBar->setValue(2);
+  if (palette->OpenedPict) {
+    const QString refusal = palette->whyNoPictureMayReplaceTheDocument();
+    if (!refusal.isEmpty()) {
+      palette->PBar->setValue(0);
+      Module1::ShowMessageBox(refusal, 2);
+      return;
+    }
+    const DocumentIdentity::Ticket closing = DocumentIdentity::current();
+    askingToMakeWay = true;
+    const bool closed = palette->CloseDocument();
+    askingToMakeWay = false;
+    if (closed) DocumentIdentity::closedToMakeWay(closing);
+    for (const std::function<void()>& waiting : std::exchange(waitingForTheAnswer, {})) waiting();
+    // Kept (Cancel, a failed save), or a later open asked for meanwhile wins.
+    if (!closed || !DocumentIdentity::openMayApply(ticket)) {
+      if (!closed) palette->PBar->setValue(0);
+      return;
+    }
+  }
+  // The picture ends the "no document" state, also when it cannot become
+  // the document after all (no temporary files).
+  palette->OpenedPict = false;
+  palette->CreateThisPicture(picture);
+  if (palette->OpenedPict) palette->documentFolder = QFileInfo(path).absolutePath();
+  palette->PBar->setValue(0);
+}
+
+}  // namespace
+
 void Window1::OpenThisDoc(const QString& path) {
-  // The document shown stays until a picture was read to take its place:
-  // an open that fails leaves it open, named and with its saves pending.
   if (path.isEmpty()) {
     PBar->setValue(0);
     return;
@@ -103,17 +159,7 @@ void Window1::OpenThisDoc(const QString& path) {
   // for or another document was made or closed meanwhile.
   const DocumentIdentity::OpenTicket ticket = DocumentIdentity::askToOpen();
   PictureFiles::openInBackground(path, this, [this, path, ticket](const Picture& picture, const QString& error) {
-    if (!DocumentIdentity::openMayApply(ticket)) return;
-    PBar->setValue(2);
-    if (!picture.isNull()) {
-      // The shown document ends here, also when the picture cannot become
-      // the document after all (no temporary files).
-      OpenedPict = false;
-      CreateThisPicture(picture);
-      if (OpenedPict) documentFolder = QFileInfo(path).absolutePath();
-    } else
-      Module1::ShowMessageBox(error.isEmpty() ? "Unable to open picture: " + QFileInfo(path).fileName() : error, 2);
-    PBar->setValue(0);
+    pictureRead(this, path, ticket, picture, error);
   });
 }
 

@@ -10,7 +10,6 @@
 #include "palette/Window1.h"
 #include "picture/Dialog1.h"
 #include "picture/PictureEdits.h"
-#include "picture/PictureWindowLayout.h"
 #include "picture/SelectionGeometry.h"
 
 namespace {
@@ -42,10 +41,7 @@ void Window1::_mnuCrop_Action() {
   CanApply = false;
   CanSave = true;
   view->setModified(true);
-  const QSize window = cut.size() + QSize(kScrollBand, kScrollBand);
-  view->setMaximumSize(window);
-  view->placeWithinScreen(QRect(view->geometry().topLeft(), window));
-  view->FitToPicture();
+  view->SizeToPicture();
 }
 
 void Window1::_mnuCopy_Action() {

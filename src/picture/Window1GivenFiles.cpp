@@ -29,14 +29,20 @@ void Window1::OpenGivenFile(const QString& path) {
     tdViewer::instance()->LoadModel(path);
     return;
   }
-  if (ThreadIsRunning) {
-    Module1::ShowMessageBox(kConverting, 2);
+  if (const QString refusal = whyNoPictureMayReplaceTheDocument(); !refusal.isEmpty()) {
+    Module1::ShowMessageBox(refusal, 2);
     return;
   }
-  // The program holds one document: the open one goes first.
-  if (!CloseDocument()) return;
+  // The program holds one document: the open one makes way once the file
+  // was read as a picture (OpenThisDoc).
   DocumentPlace::rememberFolder(path);
   OpenThisDoc(path);
+}
+
+QString Window1::whyNoPictureMayReplaceTheDocument() const {
+  if (Module1::IsIn3DMode) return kIn3D;
+  if (ThreadIsRunning) return kConverting;
+  return {};
 }
 
 void Window1::GivenFileDrag(QDropEvent* event) {

@@ -11,11 +11,13 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/DecodedImage.h"
-#include "platform/PictCodec.h"
 #include "platform/ReadFile.h"
 #include "platform/SaveFile.h"
-#include "platform/WebpReader.h"
+#include "platform/formats/ColourToSrgb.h"
+#include "platform/formats/DecodedImage.h"
+#include "platform/formats/Orientation.h"
+#include "platform/formats/PictCodec.h"
+#include "platform/formats/Readers.h"
 
 namespace PictureFiles {
 namespace {
@@ -98,21 +100,14 @@ Picture readWithQt(const QByteArray& bytes, QString* reason) {
     return {};
   }
   // Decoded straight into memory of our own: Qt's readers fill an image of
-  // the size and format they decode to instead of allocating one (but for
-  // WebP's, which always makes its own: libwebp decodes a still one here).
-  // Rows a broken file leaves undecoded stay black, never what the memory
-  // held before.
-  QImage image;
-  if (format == "webp" && WebpReader::isStill(bytes)) {
-    image = WebpReader::decode(bytes, size, reason);
-    if (image.isNull()) return {};
-  } else {
-    image = PixelMemory::newImage(size, reader.imageFormat());
-    if (!image.isNull()) image.fill(0);
-    if (!reader.read(&image) || image.isNull()) {
-      *reason = reader.errorString();
-      return {};
-    }
+  // the size and format they decode to instead of allocating one. Rows a
+  // broken file leaves undecoded stay black, never what the memory held
+  // before.
+  QImage image = PixelMemory::newImage(size, reader.imageFormat());
+  if (!image.isNull()) image.fill(0);
+  if (!reader.read(&image) || image.isNull()) {
+    *reason = reader.errorString();
+    return {};
   }
   if (!sizeCanBeOpened(image.width(), image.height())) {
     *reason = QStringLiteral("The picture's size is more than the program opens.");
@@ -121,6 +116,24 @@ Picture readWithQt(const QByteArray& bytes, QString* reason) {
   Picture picture = DecodedImage::toPicture(image);
   if (picture.isNull()) *reason = QStringLiteral("There is not enough memory for the picture.");
   return picture;
+}
+
+// Every format but PICT: by content, our own readers first, then Qt's for
+// the rest; then the shared steps, colour to sRGB, then orientation.
+Picture readPicture(const QByteArray& bytes, QString* reason) {
+  PictureFormats::Decoded decoded;
+  if (const PictureFormats::Reader* reader = PictureFormats::readerFor(bytes))
+    decoded = reader->read(bytes, reason);
+  else
+    decoded.picture = readWithQt(bytes, reason);
+  if (decoded.picture.isNull()) {
+    if (reason->isEmpty()) *reason = QStringLiteral("The picture file is broken.");
+    return {};
+  }
+  ColourToSrgb::convert(decoded.picture, decoded.colour);
+  const Picture upright = Orientation::apply(decoded.picture, decoded.orientation);
+  if (upright.isNull()) *reason = QStringLiteral("There is not enough memory for the picture.");
+  return upright;
 }
 
 Picture readPict(const QByteArray& bytes, QString* reason) { return PictCodec::decode(bytes, reason, kMaxOpenPixels); }
@@ -145,7 +158,7 @@ Picture open(const QString& path, QString* error, QString* reason) {
   PixelMemory::Buffer buffer;  // holds what bytes views until the picture is decoded
   QByteArray bytes;
   if (!readRegularFile(path, kMaxFileSize, buffer, bytes, &why)) {
-    if (error) *error = QStringLiteral("Unable to open picture: ") + QFileInfo(path).fileName();
+    if (error) *error = unableToOpen(QStringLiteral("picture: ") + QFileInfo(path).fileName(), why);
     if (reason) *reason = asSentence(why);
     return {};
   }
@@ -173,7 +186,7 @@ void openInBackground(const QString& path, QObject* context,
 Picture fromBytes(const QByteArray& bytes, const QString& path, QString* error, QString* reason) {
   QString why;
   auto failed = [&](const QString& because) {
-    if (error) *error = QStringLiteral("Unable to open picture: ") + QFileInfo(path).fileName();
+    if (error) *error = unableToOpen(QStringLiteral("picture: ") + QFileInfo(path).fileName(), because);
     if (reason) *reason = because;
     return Picture();
   };
@@ -184,11 +197,11 @@ Picture fromBytes(const QByteArray& bytes, const QString& path, QString* error, 
   } else if (hasPictExtension(path)) {
     // Named like a PICT but not one by content: perhaps another picture type
     // under the wrong name; otherwise report why it is no PICT.
-    QString qtWhy;
-    picture = readWithQt(bytes, &qtWhy);
+    QString otherWhy;
+    picture = readPicture(bytes, &otherWhy);
     if (picture.isNull()) picture = readPict(bytes, &why);
   } else {
-    picture = readWithQt(bytes, &why);
+    picture = readPicture(bytes, &why);
   }
   if (picture.isNull()) return failed(why);
   if (error) error->clear();
@@ -224,12 +237,17 @@ bool looksLikePict(const QByteArray& bytes) { return PictCodec::pictureOffset(by
 const QList<Format>& formats() {
   static const QList<Format> all{
       {QStringLiteral("PICT"), {QStringLiteral("pic"), QStringLiteral("pict"), QStringLiteral("pct")}, {}},
-      {QStringLiteral("JPEG"), {QStringLiteral("jpg"), QStringLiteral("jpeg")}, {"jpeg", "jpg"}},
+      {QStringLiteral("JPEG"), {QStringLiteral("jpg"), QStringLiteral("jpeg")}, {}},
       {QStringLiteral("GIF"), {QStringLiteral("gif")}, {"gif"}},
       {QStringLiteral("BMP"), {QStringLiteral("bmp")}, {"bmp"}},
-      {QStringLiteral("PNG"), {QStringLiteral("png")}, {"png"}},
-      {QStringLiteral("TIFF"), {QStringLiteral("tif"), QStringLiteral("tiff")}, {"tiff", "tif"}},
-      {QStringLiteral("WebP"), {QStringLiteral("webp")}, {"webp"}},
+      {QStringLiteral("PNG"), {QStringLiteral("png")}, {}},
+      {QStringLiteral("TIFF"), {QStringLiteral("tif"), QStringLiteral("tiff")}, {}},
+      {QStringLiteral("WebP"), {QStringLiteral("webp")}, {}},
+      // Read by our own readers on their formats' libraries, never by Qt's.
+      {QStringLiteral("HEIC"), {QStringLiteral("heic")}, {}},
+      {QStringLiteral("HEIF"), {QStringLiteral("heif")}, {}},
+      {QStringLiteral("AVIF"), {QStringLiteral("avif")}, {}},
+      {QStringLiteral("JPEG XL"), {QStringLiteral("jxl")}, {}},
       // What else Export offers (Qt's writers), so that it all opens back.
       {QStringLiteral("PPM"), {QStringLiteral("ppm")}, {"ppm"}},
       {QStringLiteral("PGM"), {QStringLiteral("pgm")}, {"pgm"}},

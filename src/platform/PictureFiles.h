@@ -1,9 +1,10 @@
 #pragma once
 // PictureFiles: the picture file layer the rest of the program uses.
 //
-// Open reads PICT (our own codec, PictCodec.h) and, through Qt's readers and
-// image-format plugins, JPEG, GIF, BMP, PNG, TIFF, WebP and the other
-// formats Export writes (formats()); it always returns a 32-bit Picture.
+// Open reads PICT (our own codec, formats/PictCodec.h), PNG, JPEG, WebP, TIFF,
+// HEIF (HEIC, AVIF) and JPEG XL with their own libraries (formats/Readers.h),
+// and through Qt's readers GIF, BMP and the other formats Export writes
+// (formats()); it always returns a 32-bit Picture, upright and in sRGB.
 // Save writes a 24-bit PICT through the program's one save routine
 // (SaveFile.h).
 // Everything read from a file is checked here, where it enters: a broken,
@@ -32,9 +33,11 @@ bool sizeCanBeOpened(qint64 width, qint64 height);
 // Reads the picture file at path (only a regular file: a FIFO or a device
 // is refused). The whole file is read into memory first. On failure returns a null Picture and sets
 // *error to the message the user sees, "Unable to open picture: " + the
-// file's name, and *reason (when given) to what was wrong, for logs/tests.
+// file's name + the reason in parentheses (unableToOpen, ReadFile.h), and
+// *reason (when given) to what was wrong as a sentence of its own.
 // A file is read by its content, whatever its name: PICT (with or without
-// the 512-byte header) by our codec, everything else by Qt's readers; a file
+// the 512-byte header) by our codec, the formats of formats/Readers.h by
+// their own libraries, everything else by Qt's readers; a file
 // named .pic/.pict/.pct that no reader takes is reported as a broken PICT.
 Picture open(const QString& path, QString* error, QString* reason = nullptr);
 // Opens path on a worker thread, so the window keeps answering while a
@@ -69,14 +72,14 @@ bool looksLikePict(const QByteArray& bytes);
 
 // A type of picture file Open reads: its name in the dialogs, its
 // extensions (the usual one first, without the dot) and the names Qt's
-// readers give it (empty for PICT, our own).
+// readers give it (empty for the formats our own readers take).
 struct Format {
   QString name;
   QStringList extensions;
   QList<QByteArray> readerNames;
 };
 // Every type Open reads, in the dialogs' order: PICT, JPEG, GIF, BMP, PNG,
-// TIFF, WebP, then the rest of what Export writes. The one list behind every
+// TIFF, WebP, HEIC, HEIF, AVIF, JPEG XL, then the rest of what Export writes. The one list behind every
 // dialog, drop target and reader that opens a picture.
 const QList<Format>& formats();
 

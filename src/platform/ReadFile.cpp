@@ -124,3 +124,15 @@ bool readRegularFileStart(const QString& path, qint64 count, QByteArray& bytes, 
   bytes.truncate(qsizetype(read));
   return true;
 }
+
+QString unableToOpen(const QString& what, const QString& reason) {
+  QString part = reason.trimmed();
+  while (part.endsWith(u'.')) part.chop(1);
+  const QString message = QStringLiteral("Unable to open ") + what;
+  if (part.isEmpty()) return message;
+  const qsizetype wordEnd = part.indexOf(u' ');
+  const QStringView firstWord = QStringView(part).left(wordEnd < 0 ? part.size() : wordEnd);
+  const bool name = std::any_of(firstWord.begin() + 1, firstWord.end(), [](QChar c) { return c.isUpper(); });
+  if (!name) part[0] = part[0].toLower();
+  return message + QStringLiteral(" (") + part + u')';
+}

@@ -29,3 +29,13 @@ bool readRegularFile(const QString& path, qint64 maxSize, PixelMemory::Buffer& b
 // The first count bytes of the regular file at path (fewer when it is
 // shorter); false with *reason as above, a file of any size allowed.
 bool readRegularFileStart(const QString& path, qint64 count, QByteArray& bytes, QString* reason);
+
+// The message of a file that could not be opened, the one form every open
+// shows: "Unable to open " + what, then, when a reason is known, the
+// reason in parentheses as a part of that sentence: its first letter
+// lower-case (unless its first word is written with further capitals, a
+// name such as "PICT" or "TriMesh") and no final period. So
+// unableToOpen("picture: text.png", "The file is not a picture of a type
+// the program opens.") is "Unable to open picture: text.png (the file is
+// not a picture of a type the program opens)".
+QString unableToOpen(const QString& what, const QString& reason);

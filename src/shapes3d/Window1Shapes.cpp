@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kScrollBand = 16;
 
 enum class Nudge { Pitch, Roll, Yaw, Scale, X, Y };
 
@@ -115,9 +114,8 @@ bool ApplyPreview() {
   w->Clear3D();
   w->OPict = snapshot.copy();
   const QPoint place = window->pos();
-  const QSize viewSize = window->size();
   window->Close();
-  showPictureAfter3DApply(*w, place, viewSize);
+  showPictureAfter3DApply(*w, place);
   return true;
 }
 

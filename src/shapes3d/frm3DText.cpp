@@ -11,8 +11,6 @@
 namespace {
 
 frm3DText* theTextWindow = nullptr;
-// The picture window keeps this much room each way for its scroll bars.
-constexpr int kScrollBand = 16;
 constexpr double kMoveStep = 1.0;
 constexpr double kTurnStep = 0.075;
 
@@ -223,11 +221,8 @@ bool frm3DText::doRender() {
   palette->OPict = document;
 
   Dialog1* picture = Dialog1::instance();
-  const QSize size = document.size() + QSize(kScrollBand, kScrollBand);
   picture->startPict = palette->OPict;
-  picture->setMaximumSize(size);
-  picture->placeWithinScreen(QRect(picture->geometry().topLeft(), size));
-  picture->FitToPicture();
+  picture->SizeToPicture();
   palette->didDrag = false;
   picture->showAfter3DPreview();
   palette->PushButton1->setText("Convert");

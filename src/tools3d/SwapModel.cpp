@@ -42,7 +42,7 @@ bool IsModelFile(const QString& path) {
 }
 
 QString OpenFailureMessage(const QString& fileName, const QString& why) {
-  return QStringLiteral("Unable to open ") + fileName + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + ')');
+  return unableToOpen(fileName, why);
 }
 
 Placement3D Placement3D::of(const Element3D& element) {

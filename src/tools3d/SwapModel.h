@@ -31,7 +31,8 @@ bool ReadWholeFile(const QString& path, QByteArray* bytes, QString* error);
 bool IsModelFile(const QString& path);
 
 // The message of a model file that could not be opened: "Unable to open
-// NAME (why)", or without the bracket when there is no reason.
+// NAME (why)", or without the bracket when there is no reason
+// (unableToOpen, the form every open's message takes).
 QString OpenFailureMessage(const QString& fileName, const QString& why);
 
 // Scale, orientation and position of a model, carried to its rebuilt self.

@@ -13,7 +13,7 @@
 #include "picture/DocumentPlace.h"
 #include "platform/3d/Reader3DMF.h"
 #include "platform/KeyState.h"
-#include "platform/PictCodec.h"
+#include "platform/formats/PictCodec.h"
 #include "platform/PictureFiles.h"
 #include "platform/SaveFile.h"
 #include "platform/widgets/ColorRectangle.h"

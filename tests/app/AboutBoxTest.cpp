@@ -135,5 +135,8 @@ TEST(AboutBox, ALinkTheSystemCannotOpenIsReported) {
   about->StaticText12_MouseUp(1, 1);
   Desktop::openHook = nullptr;
   Module1::messageBoxHook = nullptr;
-  EXPECT_EQ(messages, QStringList{"Unable to open the web page: no program on this system could open it."});
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages.at(0).startsWith("Unable to open the web page: no program on this system could open it. "
+                                        "You can open it yourself: https://"))
+      << messages.at(0).toStdString();
 }

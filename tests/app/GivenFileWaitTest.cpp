@@ -26,6 +26,6 @@ TEST(GivenFileWait, AFileHandedOverDuringAModalDialogOpensAfterIt) {
   EXPECT_TRUE(messages.isEmpty());
   question.close();
   EXPECT_TRUE(TestSupport::waitUntil([&] { return !messages.isEmpty(); }));
-  EXPECT_EQ(messages, QStringList{"Unable to open picture: handed.png"});
+  EXPECT_EQ(messages, QStringList{"Unable to open picture: handed.png (no such file or directory)"});
   Module1::messageBoxHook = nullptr;
 }

@@ -246,7 +246,7 @@ TEST_F(FlagTest, ApplyNormalPutsTheViewIntoThePictureWithUndo) {
   frmFlag* window = startFlag();
   ASSERT_NE(window, nullptr);
   window->resize(300, 200);
-  window->move(50, 60);
+  window->move(350, 60);  // clear of the palette
   window->Timer1_Action();
   const Picture render = window->view->GetPicture();
 
@@ -257,7 +257,7 @@ TEST_F(FlagTest, ApplyNormalPutsTheViewIntoThePictureWithUndo) {
   EXPECT_EQ(palette->OPict, render);
   Dialog1* picture = Dialog1::existing();
   EXPECT_TRUE(picture->isVisible());
-  EXPECT_EQ(picture->pos(), QPoint(50, 60));
+  EXPECT_EQ(picture->pos(), QPoint(350, 60));
   EXPECT_EQ(picture->size(), QSize(316, 216));
   EXPECT_EQ(picture->maximumSize(), QSize(316, 216));
   EXPECT_TRUE(picture->Modified());

@@ -415,6 +415,35 @@ TEST(Thumbnails, OnlyAbsolutePathsOfRegularFilesAreOpened) {
   }
 }
 
+TEST(Thumbnails, APhotoStandsAsItsOrientationSays) {
+  // As a phone held upright writes it: the rows stored turned a quarter
+  // counter-clockwise, with EXIF orientation 6 (turn clockwise to stand).
+  // Stored, the top half is red and the bottom half blue; standing, the
+  // red is on the right.
+  QTemporaryDir folder;
+  QImage stored(200, 100, QImage::Format_RGB32);
+  stored.fill(qRgb(220, 20, 20));
+  for (int y = 50; y < 100; ++y)
+    for (int x = 0; x < 200; ++x) stored.setPixel(x, y, qRgb(20, 20, 220));
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && stored.save(&buffer, "JPEG", 95));
+  // An APP1 segment after the start marker: "Exif\0\0", a little-endian
+  // TIFF header and one directory entry, Orientation (274) = 6.
+  const char exif[] = "\xff\xe1\x00\x22" "Exif\0\0" "II*\0\x08\0\0\0" "\x01\0"
+                      "\x12\x01\x03\0\x01\0\0\0\x06\0\0\0" "\0\0\0\0";
+  jpeg.insert(2, QByteArray(exif, sizeof exif - 1));
+  const QString phone = folder.filePath("phone.jpg");
+  QFile file(phone);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(jpeg) == jpeg.size());
+  file.close();
+
+  const Picture thumbnail = Thumbnails::make(phone);
+  ASSERT_EQ(thumbnail.size(), QSize(128, 128));
+  EXPECT_GT(qRed(thumbnail.row(64)[100]), 180) << "the red half stands on the right";
+  EXPECT_GT(qBlue(thumbnail.row(64)[28]), 180) << "the blue half stands on the left";
+}
+
 TEST(Thumbnails, AreMadeOnWorkersAndComeHomeToTheRowsStillAskedFor) {
   QTemporaryDir folder;
   QImage picture(40, 30, QImage::Format_RGB32);

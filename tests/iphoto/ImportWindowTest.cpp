@@ -240,7 +240,7 @@ TEST_F(ImportWindow, APictureThatWillNotOpenIsReportedAndNothingOpens) {
   window->PushButton2_Action();
   EXPECT_EQ(frmiPhoto::existing(), nullptr);
   ASSERT_TRUE(TestSupport::waitUntil([this] { return messages.size() == 2; }));
-  EXPECT_EQ(messages[1], "Unable to open picture: notes.jpg");
+  EXPECT_EQ(messages[1], "Unable to open picture: notes.jpg (the file is not a picture of a type the program opens)");
   EXPECT_EQ(icons, QList<int>({2, 2}));
   EXPECT_FALSE(palette->OpenedPict);
   EXPECT_TRUE(palette->OPict.isNull());

@@ -4,12 +4,14 @@
 #   package.sh build BUILD_DIR PACKAGE_DIR SOURCE_DIR VERSION
 #     cpack makes the package into PACKAGE_DIR; its control fields and its
 #     file list are checked (every file the install rules name, nothing more).
-#   package.sh lintian|metadata|mime-type|unpacked PACKAGE_DIR
+#   package.sh lintian|metadata|mime-type|unpacked PACKAGE_DIR [SOURCE_DIR]
 #     lintian: no error. metadata: desktop-file-validate and appstreamcli
-#     report no error. mime-type: update-mime-database on a copy gives 3DMF
+#     report no error, and the release is the program's --version (the
+#     metadata's template in SOURCE_DIR follows the project's version). mime-type: update-mime-database on a copy gives 3DMF
 #     files their type, by name and by content. unpacked: the program
 #     unpacked into a temporary root (dpkg -x, not installed) runs against
-#     the system's libraries, and finds its help pages there.
+#     the system's libraries, and finds its help pages there; the opener it
+#     starts does not inherit the platform the program chose for itself.
 set -euo pipefail
 mode=$1
 id=io.github.voxtrope.Voxtrope
@@ -83,6 +85,16 @@ build)
     cat "$work/diff" >&2
     fail "The package's files differ from the install rules' (- missing, + unexpected)"
   fi
+  # The manual page names the places this package installs to: every
+  # absolute path of its FILES section is a file of the package or a folder
+  # that holds some.
+  dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/voxtrope.1.gz | gunzip >"$work/voxtrope.1"
+  named=$(sed -n '/^\.SH FILES/,/^\.SH /s|^\.I \(/[^ ]*\)$|\1|p' "$work/voxtrope.1")
+  [[ -n $named ]] || fail "The manual page's FILES section names no path"
+  for path in $named; do
+    awk -v path=".$path" '$0 == path || index($0, path "/") == 1 { found = 1 } END { exit !found }' "$work/packed" ||
+      fail "The manual page names $path, which the package does not install"
+  done
   # Root owns everything; directories and the program 755, other files 644.
   if dpkg-deb --contents "$deb" | awk '$2 != "root/root" ||
       ($1 ~ /^d/ && $1 != "drwxr-xr-x") ||
@@ -108,6 +120,20 @@ metadata)
   # The entry's icon and program are in the package.
   grep -qx "Icon=$id" "$work/root/usr/share/applications/$id.desktop" || fail "The entry's icon is not $id"
   grep -qx 'Exec=voxtrope %F' "$work/root/usr/share/applications/$id.desktop" || fail "The entry's Exec"
+  # The newest release a software centre shows is the program's version.
+  release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$work/root/usr/share/metainfo/$id.metainfo.xml" | head -n1)
+  version=$(timeout 60 "$work/root/usr/bin/voxtrope" --version)
+  [[ $version == "Voxtrope $release" ]] || fail "The metadata's release is $release; the program says: $version"
+  # And the metadata's template takes whatever version the project has.
+  source=${3:?"package.sh metadata PACKAGE_DIR SOURCE_DIR"}
+  cat >"$work/release.cmake" <<EOF
+set(PROJECT_VERSION 97.5.3)
+set(VOX_RELEASE_DATE 2031-01-02)
+configure_file("$source/packaging/$id.metainfo.xml.in" "$work/release.xml" @ONLY)
+EOF
+  cmake -P "$work/release.cmake"
+  grep -q '<release version="97.5.3" date="2031-01-02"/>' "$work/release.xml" ||
+    fail "The metadata's release does not follow the project's version: $(grep '<release ' "$work/release.xml")"
   echo "desktop-file-validate and appstreamcli validate: no error"
   ;;
 mime-type)
@@ -152,12 +178,15 @@ unpacked)
   echo "$version"
 
   # Its help: on an X server, a click on the palette's help icon hands the
-  # system a page of the unpacked share folder (a stand-in xdg-open notes it).
+  # system a page of the unpacked share folder (a stand-in xdg-open notes it,
+  # and the environment it was started with).
   mkdir "$work/bin"
-  printf '#!/bin/sh\necho "$1" >>"%s/opened"\n' "$work" >"$work/bin/xdg-open"
+  printf '#!/bin/sh\nenv >"%s/opener-environment"\necho "$1" >>"%s/opened"\n' "$work" "$work" >"$work/bin/xdg-open"
   chmod +x "$work/bin/xdg-open"
   startXServer
-  PATH=$work/bin:$PATH "$program" >"$work/program.log" 2>&1 &
+  # Started as from a desktop, with no platform asked for: the program runs
+  # on X by its own choice.
+  env -u QT_QPA_PLATFORM PATH="$work/bin:$PATH" "$program" >"$work/program.log" 2>&1 &
   pids+=($!)
   waitFor 60 "the palette" paletteShown
   # The help icon (Window1Layout2D.cpp) sits 26 pixels above the palette's
@@ -170,6 +199,12 @@ unpacked)
   [[ $page == "file://$work/root/usr/share/voxtrope/HTMLHelp/"*.htm && -f ${page#file://} ]] ||
     fail "The help icon opened $page"
   echo "The help icon opened ${page#file://$work/root}"
+  # The platform the program chose is its own: what it starts chooses for
+  # itself.
+  if grep '^QT_QPA_PLATFORM=' "$work/opener-environment"; then
+    fail "The help's opener was started with the program's platform, above"
+  fi
+  grep -qx "DISPLAY=$DISPLAY" "$work/opener-environment" || fail "The opener's environment lacks DISPLAY=$DISPLAY"
   ;;
 *)
   fail "usage: package.sh build|lintian|metadata|mime-type|unpacked ..."

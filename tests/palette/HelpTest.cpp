@@ -2,15 +2,18 @@
 // files beside the program are missing.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <optional>
 
 #include "app/Module1.h"
 #include "app/iniClass.h"
 #include "palette/Window1.h"
 #include "platform/Desktop.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -34,6 +37,27 @@ protected:
     Window1* palette = Window1::instance();
     palette->show();
     return palette;
+  }
+  void makeEveryFile() {
+    ASSERT_TRUE(QDir(folder.path()).mkdir("HTMLHelp"));
+    ASSERT_TRUE(QDir(folder.path()).mkdir("Samples"));
+    QFile pdf(folder.filePath("help.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+  }
+  // What the user reads when nothing opens: each names the place, so that
+  // the user can open it by hand.
+  QList<QPair<QString, int>> cannotOpenMessages() const {
+    const QString tail = QStringLiteral(": no program on this system could open it. You can open it yourself: ");
+    return {{"Unable to open the help page" + tail + folder.filePath("HTMLHelp/index.htm"), 2},
+            {"Unable to open the help PDF" + tail + folder.filePath("help.pdf"), 2},
+            {"Unable to open the samples folder" + tail + folder.filePath("Samples"), 2},
+            {"Unable to open the web page" + tail + "https://voxtrope.example.org/3d-glasses.html", 2}};
+  }
+  static std::string sortedText(const QList<QPair<QString, int>>& messages) {
+    QStringList lines;
+    for (const auto& [text, icon] : messages) lines << QString::number(icon) + " " + text;
+    lines.sort();
+    return lines.join('\n').toStdString();
   }
   QString openedFile(int index = 0) const {
     return QDir(folder.path()).relativeFilePath(opened.at(index).toLocalFile());
@@ -115,11 +139,7 @@ TEST_F(Help, MissingFilesBesideTheProgramAreReported) {
 }
 
 TEST_F(Help, WhatTheSystemCannotOpenIsReported) {
-  ASSERT_TRUE(QDir(folder.path()).mkdir("HTMLHelp"));
-  ASSERT_TRUE(QDir(folder.path()).mkdir("Samples"));
-  QFile pdf(folder.filePath("help.pdf"));
-  ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
-  pdf.close();
+  makeEveryFile();
   Window1* palette = open();
   // No program to open anything is installed.
   Desktop::openHook = [](const QUrl&) { return false; };
@@ -127,12 +147,75 @@ TEST_F(Help, WhatTheSystemCannotOpenIsReported) {
   palette->_mnuOpenHelpPDF_Action();
   palette->_mnuShowSamplesFolder_Action();
   palette->_mnuFind3D_Action();
-  const QString tail = QStringLiteral(": no program on this system could open it.");
-  const QList<QPair<QString, int>> expected{{"Unable to open the help page" + tail, 2},
-                                            {"Unable to open the help PDF" + tail, 2},
-                                            {"Unable to open the samples folder" + tail, 2},
-                                            {"Unable to open the web page" + tail, 2}};
-  EXPECT_EQ(messages, expected);
+  EXPECT_EQ(messages, cannotOpenMessages());
+}
+
+// The system's opener, xdg-open, as a script alone on PATH: it notes what it
+// is asked to open and ends with the status given. xdg-open ends with 3 when
+// no program is registered for the type (no browser for HTML), or with 4
+// when that program failed; Qt's own opener would take its start for
+// success.
+TEST_F(Help, TheOpenersAnswerIsHeard) {
+  makeEveryFile();
+  Window1* palette = open();
+  Desktop::openHook = nullptr;
+  const QByteArray path = qgetenv("PATH");
+  QTemporaryDir bin;
+  const struct {
+    const char* what;
+    std::optional<int> exitStatus;  // none: no xdg-open on PATH
+    bool reported;
+  } cases[] = {
+      {"no program for the type", 3, true},
+      {"the program failed", 4, true},
+      {"opened", 0, false},
+      {"no xdg-open at all", std::nullopt, true},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.what);
+    QFile::remove(bin.filePath("xdg-open"));
+    QFile::remove(bin.filePath("asked"));
+    if (each.exitStatus) {
+      QFile opener(bin.filePath("xdg-open"));
+      ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+      opener.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >>'%1'\nexit %2\n")
+                       .arg(bin.filePath("asked"))
+                       .arg(*each.exitStatus)
+                       .toUtf8());
+      opener.close();
+      ASSERT_TRUE(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    // Nothing else to find: Qt's own search for a browser reads these too.
+    qputenv("PATH", bin.path().toUtf8());
+    const QByteArray browser = qgetenv("BROWSER");
+    qunsetenv("BROWSER");
+    messages.clear();
+    palette->_mnuHelp_Action();
+    palette->_mnuOpenHelpPDF_Action();
+    palette->_mnuShowSamplesFolder_Action();
+    palette->_mnuFind3D_Action();
+    qputenv("PATH", path);
+    if (!browser.isNull()) qputenv("BROWSER", browser);
+    const bool ended = TestSupport::waitUntil([] { return Desktop::openersRunning() == 0; }, 30000);
+    ASSERT_TRUE(ended);
+    QCoreApplication::processEvents();
+    if (each.exitStatus) {
+      QFile asked(bin.filePath("asked"));
+      ASSERT_TRUE(asked.open(QIODevice::ReadOnly));
+      // The openers run side by side: in any order.
+      QStringList places;
+      for (const QByteArray& line : asked.readAll().trimmed().split('\n')) {
+        const QUrl url = QUrl::fromEncoded(line);
+        places << (url.isLocalFile() ? url.toLocalFile() : url.toString());
+      }
+      places.sort();
+      QStringList expected{folder.filePath("HTMLHelp/index.htm"), folder.filePath("help.pdf"),
+                           folder.filePath("Samples"), "https://voxtrope.example.org/3d-glasses.html"};
+      expected.sort();
+      EXPECT_EQ(places.join('\n').toStdString(), expected.join('\n').toStdString());
+    }
+    EXPECT_EQ(sortedText(messages), sortedText(each.reported ? cannotOpenMessages() : QList<QPair<QString, int>>{}));
+  }
 }
 
 // Installed, the program is in <prefix>/bin and its help and samples in

@@ -60,6 +60,7 @@ public:
     screen_ = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     frameExtents_ = atom("_NET_FRAME_EXTENTS");
     themeAtom_ = atom("_STANDIN_THEME");
+    requestFrameExtents_ = atom("_NET_REQUEST_FRAME_EXTENTS");
   }
 
   bool takeOver() {
@@ -133,6 +134,13 @@ private:
         const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         if (notify->window == screen_->root && notify->atom == themeAtom_ && theme_.top != kSecondTheme.top)
           changeTheme();
+        break;
+      }
+      case XCB_CLIENT_MESSAGE: {
+        // The tests' echo (x-echo window-manager): answered in order, after
+        // everything asked before. The palette is told nothing by it.
+        const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        if (message->type == requestFrameExtents_) setFrameExtents(message->window);
         break;
       }
       default:
@@ -289,6 +297,7 @@ private:
   xcb_screen_t* screen_;
   xcb_atom_t frameExtents_;
   xcb_atom_t themeAtom_;
+  xcb_atom_t requestFrameExtents_;
   Decoration theme_ = kFirstTheme;
   std::map<xcb_window_t, Frame> frames_;
 };

@@ -13,6 +13,8 @@
 #     palette only by moving it inside its frame, only by _NET_FRAME_EXTENTS
 #     or only by a ConfigureNotify of its own: the palette comes down under
 #     the taller title bar.
+# Every wait is on the X server's events (x-echo, in VOX_X_ECHO), with a
+# generous guard only for a server or client that died.
 # Needs Xvfb, openbox and x11-utils (scripts/install-deps). Everything it
 # starts ends with it; when it fails it prints the logs of what it started.
 set -euo pipefail
@@ -24,6 +26,8 @@ case $mode in
   *) echo "usage: framed-palette.sh PROGRAM first|late|frame-window|frame-extents|synthetic-configure [STANDIN_WM]" >&2; exit 2 ;;
 esac
 
+# x-echo (tests/support/XEcho.cpp): waits on the X server's events.
+echo=${VOX_X_ECHO:?"the x-echo helper (tests/palette/CMakeLists.txt sets VOX_X_ECHO)"}
 source "$(dirname "${BASH_SOURCE[0]}")/../support/x-server.sh"
 startXServer
 
@@ -53,8 +57,9 @@ pids+=($!)
 # A busy machine starts the program slowly.
 waitFor 60 "the palette" paletteShown
 if [[ $mode == late ]]; then
-  # Long past any first look the program takes at a new window's frame.
-  sleep 2
+  # Once the program has handled every event its new window brought: past
+  # any first look it takes at the window's frame.
+  "$echo" program "$palette"
   startWindowManager
 fi
 
@@ -85,17 +90,22 @@ placedOnScreen() {
 }
 where() { echo "the palette's content at ($contentLeft, $contentTop) under a title bar of $titleBar, its frame's top at $frameTop"; }
 
-# Samples its place for two seconds: a window manager or the program may
-# move it again soon after it first stood right.
+# Still there once the window manager and the program have done all they
+# had to: a window manager or the program may move it again soon after it
+# first stood right. The window manager answers after it has handled all it
+# was asked before, the program then everything the window manager's work
+# sent it; twice, for what the program asked in return and the window
+# manager's answer to that.
 staysPlaced() {
-  local until=$(($(now) + 2000000))
-  while (($(now) < until)); do
-    if ! placedOnScreen "$@"; then
-      echo "The palette moved on: $(where)" >&2
-      return 1
-    fi
-    sleep 0.1
+  local round
+  for round in 1 2; do
+    "$echo" window-manager
+    "$echo" program "$palette"
   done
+  if ! placedOnScreen "$@"; then
+    echo "The palette moved on: $(where)" >&2
+    return 1
+  fi
 }
 
 settle() {

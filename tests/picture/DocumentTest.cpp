@@ -747,13 +747,12 @@ TEST_F(DocumentTest, QueuedWritesLeaveThePoolFreeForOpeningPictures) {
 
 TEST_F(DocumentTest, ASaveThatEndsAfterAnotherDocumentTookItsPlaceLeavesThatOneAlone) {
   // The 3DMF viewer, the iPhoto import and the folder batch make a document
-  // in a picture window that may still be open; Open reads one in.
+  // in a picture window that may still be open. (An open closes the shown
+  // document first, and that close waits for the queued save.)
   const Picture first = sample(40, 30);
   const Picture next = sample(16, 12);
-  ASSERT_TRUE(next.image().save(file("next.bmp")));
   const std::vector<std::pair<const char*, std::function<void()>>> replacements = {
       {"made by another window", [&] { palette->CreateThisPicture(next); }},
-      {"opened", [&] { openAndWait(file("next.bmp")); }},
   };
   Dialog1::savePromptHook = [] { return Dialog1::SaveAnswer::DontSave; };
   DocumentDialogs::chooseSaveFile = [&](const QString&) { return file("first.pic"); };
@@ -798,7 +797,7 @@ TEST_F(DocumentTest, AnOpenThatFailsLeavesTheShownDocumentAsItWas) {
   DocumentDialogs::chooseSaveFile = [&](const QString&) { return file("shown.pic"); };
   palette->_mnuSave_Action();
   openAndWait(file("broken.jpg"));
-  EXPECT_EQ(messages, QStringList{"Unable to open picture: broken.jpg"});
+  EXPECT_EQ(messages, QStringList{"Unable to open picture: broken.jpg (the file is not a picture of a type the program opens)"});
   EXPECT_TRUE(palette->OpenedPict);
   EXPECT_EQ(palette->OPict, shown);
   queueHold.release();
@@ -827,7 +826,8 @@ TEST_F(DocumentTest, AnOpenThatFailsLeavesTheShownDocumentAsItWas) {
     return Dialog1::SaveAnswer::Cancel;
   };
   EXPECT_TRUE(palette->Event_CancelClose(false)) << "Cancel in the prompt calls the quit off";
-  EXPECT_EQ(messages, QStringList({"Unable to open picture: broken.jpg", "Unable to open picture: broken.jpg",
+  const QString refused = "Unable to open picture: broken.jpg (the file is not a picture of a type the program opens)";
+  EXPECT_EQ(messages, QStringList({refused, refused,
                                    "Save Picture ?"}));
   EXPECT_TRUE(palette->OpenedPict);
   EXPECT_TRUE(view()->Modified());

@@ -1,7 +1,10 @@
 // The picture window on a real X server, framed by a window manager
-// (tests/support/under-openbox.sh): after a path that grows it, its frame,
-// title bar included, stands within the screen, and the scroll bars reach
-// the rest of the picture.
+// (tests/support/under-openbox.sh): after each path that places or sizes
+// it, with a picture larger than the screen, its frame, title bar
+// included, stands within the screen and clear of the palette's frame, and
+// the scroll bars reach the rest of the picture. The window manager frames
+// the picture window only after it is shown, so every path here also
+// meets a new frame from it.
 #include <QApplication>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -11,6 +14,7 @@
 
 #include "app/Module1.h"
 #include "app/iniClass.h"
+#include "dialogs/frmImageSize.h"
 #include "deform/TDDeform.h"
 #include "effects/EffectChooser.h"
 #include "palette/Window1.h"
@@ -25,7 +29,7 @@ namespace {
 using XWindowState::Window;
 
 constexpr int kGuardMs = XEvents::WindowManagerEcho::kGuardMs;
-constexpr int kRotateCanvas = 8, kDeform = 9;
+constexpr int kRotateCanvas = 8, kDeform = 9, kGelButton = 13;
 
 class FramedPictureWindow : public testing::Test {
 protected:
@@ -72,16 +76,24 @@ protected:
     return std::nullopt;
   }
 
-  // A 1200 x 800 picture shown and framed, wholly selected, effectCode
-  // chosen and Convert pressed.
-  void convert(int effectCode) {
+  void choose(int effectCode) {
     palette->BevelButton1->setMenuValue(*EffectChooser::rowForCode(effectCode));
     palette->DoBevelButtonChange();
-    palette->PopupMenu3->setCurrentIndex(0);  // a turn clockwise, for Rotate Canvas
+  }
+
+  // A 2000 x 1200 picture, larger than the 1440 x 900 screen, shown and framed.
+  void openLarge() {
     palette->CreateThisPicture(
-        TestSupport::makePicture(1200, 800, [](int x, int y) { return qRgb(x & 0xff, y & 0xff, 90); }));
+        TestSupport::makePicture(2000, 1200, [](int x, int y) { return qRgb(x & 0xff, y & 0xff, 90); }));
     const std::optional<Window> framed = settled(Dialog1::existing());
     ASSERT_TRUE(framed && framed->framed) << "the picture window is never framed: " << framed;
+  }
+
+  // The large picture, wholly selected, effectCode chosen and Convert pressed.
+  void convert(int effectCode) {
+    choose(effectCode);
+    palette->PopupMenu3->setCurrentIndex(0);  // a turn clockwise, for Rotate Canvas
+    ASSERT_NO_FATAL_FAILURE(openLarge());
     palette->mSelectAll();
     palette->Timer1_Action();
     ASSERT_TRUE(palette->PushButton1->isEnabled());
@@ -95,6 +107,9 @@ protected:
     const QRect screen = XWindowState::screen();
     EXPECT_TRUE(screen.contains(shown->frameRect())) << *shown << " on a screen of " << screen.width() << "x"
                                                      << screen.height();
+    const std::optional<Window> beside = settled(palette);
+    ASSERT_TRUE(beside && beside->framed) << beside;
+    EXPECT_FALSE(shown->frameRect().intersects(beside->frameRect())) << *shown << " covers the palette, " << *beside;
     const QSize document = palette->OPict.size();
     EXPECT_EQ(picture->ScrollBar1->maximum(), document.width() - picture->Canvas1->width());
     EXPECT_EQ(picture->ScrollBar2->maximum(), document.height() - picture->Canvas1->height());
@@ -111,7 +126,7 @@ protected:
 TEST_F(FramedPictureWindow, AQuarterTurnOfALargePicture) {
   ASSERT_NO_FATAL_FAILURE(convert(kRotateCanvas));
   ASSERT_TRUE(TestSupport::waitUntil([this] { return !palette->ThreadIsRunning; }, kGuardMs));
-  ASSERT_EQ(palette->OPict.size(), QSize(800, 1200));
+  ASSERT_EQ(palette->OPict.size(), QSize(1200, 2000));
   expectFrameWithinScreen();
 }
 
@@ -128,4 +143,52 @@ TEST_F(FramedPictureWindow, ApplyWhileTheDeformEditorIsFullScreen) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_EQ(TDDeform::existing(), nullptr);
   expectFrameWithinScreen();
+}
+
+TEST_F(FramedPictureWindow, OpenCropImageSizeAndAWiderPaletteKeepTheWindowBesideThePalette) {
+  const int paletteLeft = palette->Left();
+  const struct {
+    const char* name;
+    std::function<void()> path;
+  } paths[] = {
+      {"open, the palette moved right by the user",
+       [&] {
+         palette->setLeft(500);
+         ASSERT_TRUE(settled(palette));
+         openLarge();
+       }},
+      {"Crop of the whole picture",
+       [&] {
+         openLarge();
+         palette->mSelectAll();
+         palette->_mnuCrop_Action();
+       }},
+      {"Image Size, larger",
+       [&] {
+         openLarge();
+         frmImageSize::modalHook = [](frmImageSize* dialog) {
+           dialog->CheckBox1->setChecked(false);
+           dialog->EditField1->setText("2400");
+           dialog->EditField2->setText("1500");
+           dialog->PushButton2->click();
+         };
+         palette->_mnuImageSize_Action();
+       }},
+      {"the palette widening (Gel Button)",
+       [&] {
+         openLarge();
+         choose(kGelButton);
+       }},
+  };
+  for (const auto& path : paths) {
+    SCOPED_TRACE(path.name);
+    ASSERT_NO_FATAL_FAILURE(path.path());
+    expectFrameWithinScreen();
+    frmImageSize::modalHook = nullptr;
+    Dialog1::existing()->setModified(false);
+    ASSERT_TRUE(Dialog1::existing()->Close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    choose(0);
+    palette->setLeft(paletteLeft);
+  }
 }

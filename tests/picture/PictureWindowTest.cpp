@@ -159,27 +159,6 @@ TEST_F(PictureWindowTest, TinyPictureKeepsTheMinimumWindowAndScrollsNowhere) {
 
 }  // namespace
 
-TEST(PictureWindowLayout, WindowMakesWayForAWiderPalette) {
-  const QSize screen(1600, 1000);
-  const QRect palette(15, 0, 533, 409);
-  struct Case {
-    QRect window, expected;
-  };
-  const Case cases[] = {
-      // Under the widened palette: moved 20 pixels right of it.
-      {QRect(292, 45, 656, 496), QRect(568, 45, 656, 496)},
-      // As wide as the narrow palette allowed: shrunk to the wide one's limit.
-      {QRect(292, 45, 1298, 950), QRect(568, 45, 1600 - 533 - 45, 950)},
-      // Clear of the palette, right or below: left alone.
-      {QRect(600, 45, 300, 200), QRect(600, 45, 300, 200)},
-      {QRect(100, 500, 300, 200), QRect(100, 500, 300, 200)},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(PictureWindowLayout::clearOfPalette(c.window, palette, screen), c.expected) << c.window.x();
-  EXPECT_EQ(PictureWindowLayout::clearOfPalette(QRect(292, 45, 656, 496), palette, QSize(600, 800)).width(), 64)
-      << "never below the minimum";
-}
-
 TEST_F(PictureWindowTest, GelButtonPaletteDoesNotHideUnderThePictureWindow) {
   Dialog1* window = open(300, 200);
   ASSERT_EQ(window->geometry(), QRect(277, 45, 316, 216));
@@ -187,10 +166,11 @@ TEST_F(PictureWindowTest, GelButtonPaletteDoesNotHideUnderThePictureWindow) {
   palette->DoBevelButtonChange();
   ASSERT_EQ(palette->Width(), 533);
   // Moved to 533 + 20 = 553 and narrowed to the room the 800-pixel screen
-  // leaves beside the wider palette: 800 - 533 - 45 = 222.
-  EXPECT_EQ(window->geometry(), QRect(553, 45, 222, 216));
-  EXPECT_EQ(window->Canvas1->width(), 206);
-  EXPECT_EQ(window->ScrollBar1->maximum(), 300 - 206);
+  // leaves beside the wider palette, less the window's 2-pixel frame:
+  // 800 - 2 - 553 = 245.
+  EXPECT_EQ(window->geometry(), QRect(553, 45, 245, 216));
+  EXPECT_EQ(window->Canvas1->width(), 229);
+  EXPECT_EQ(window->ScrollBar1->maximum(), 300 - 229);
 }
 
 TEST_F(PictureWindowTest, ShownAgainItPaintsWhatIsTrueNow) {

@@ -5,32 +5,41 @@
 
 namespace {
 
+// The rule: a QT_QPA_PLATFORM the user set wins and the program asks for
+// nothing; else an X server that can be reached (DISPLAY) gives X; else a
+// Wayland socket, or a Wayland session, gives Wayland; else nothing is
+// asked for and Qt's default stands (empty).
 struct Case {
   const char* what;
-  DisplayPlatform::Environment environment;
-  QByteArray platform;
+  DisplayPlatform::Environment environment;  // QT_QPA_PLATFORM, DISPLAY, WAYLAND_DISPLAY, XDG_SESSION_TYPE
+  QByteArray chosen;                         // what the program asks for
+  QByteArray runsOn;                         // what the application object then takes
 };
 
 }  // namespace
 
 TEST(DisplayPlatform, RunsOnXWhereverAnXServerIsReachable) {
   const Case cases[] = {
-      {"Wayland session with Xwayland", {"", ":1", "wayland-0", "wayland"}, "xcb"},
-      {"Wayland socket and Xwayland, no session type", {"", ":1", "wayland-0", ""}, "xcb"},
-      {"X session", {"", ":0", "", "x11"}, "xcb"},
-      {"Wayland without an X server", {"", "", "wayland-0", "wayland"}, "wayland"},
-      {"Wayland socket alone", {"", "", "wayland-1", ""}, "wayland"},
-      {"Wayland session type alone", {"", "", "", "wayland"}, "wayland"},
-      {"the user's choice wins over X", {"wayland", ":1", "wayland-0", "wayland"}, ""},
-      {"the user's choice wins over Wayland", {"offscreen", "", "wayland-0", "wayland"}, ""},
-      {"no window system: Qt's own message", {"", "", "", ""}, ""},
+      {"Wayland session with Xwayland", {"", ":1", "wayland-0", "wayland"}, "xcb", "xcb"},
+      {"Wayland socket and Xwayland, no session type", {"", ":1", "wayland-0", ""}, "xcb", "xcb"},
+      {"X session", {"", ":0", "", "x11"}, "xcb", "xcb"},
+      {"X server, no session type", {"", ":0", "", ""}, "xcb", "xcb"},
+      {"X server in a session said to be Wayland", {"", ":0", "", "wayland"}, "xcb", "xcb"},
+      {"Wayland without an X server", {"", "", "wayland-0", "wayland"}, "wayland", "wayland"},
+      {"Wayland socket alone", {"", "", "wayland-1", ""}, "wayland", "wayland"},
+      {"Wayland socket in a session said to be X", {"", "", "wayland-0", "x11"}, "wayland", "wayland"},
+      {"Wayland session type alone", {"", "", "", "wayland"}, "wayland", "wayland"},
+      {"X session type without DISPLAY", {"", "", "", "x11"}, "", ""},
+      {"a text console", {"", "", "", "tty"}, "", ""},
+      {"no window system: Qt's own message", {"", "", "", ""}, "", ""},
+      {"the user's Wayland wins over X", {"wayland", ":1", "wayland-0", "wayland"}, "", "wayland"},
+      {"the user's offscreen wins over Wayland", {"offscreen", "", "wayland-0", "wayland"}, "", "offscreen"},
+      {"the user's X wins over Wayland", {"xcb", "", "wayland-0", "wayland"}, "", "xcb"},
+      {"the user's choice with nothing else", {"vnc", "", "", ""}, "", "vnc"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DisplayPlatform::choose(c.environment), c.platform) << c.what;
-    // What the application object will then run on: the user's choice, or ours.
-    EXPECT_EQ(DisplayPlatform::expected(c.environment),
-              c.environment.qpaPlatform.isEmpty() ? c.platform : c.environment.qpaPlatform)
-        << c.what;
+    EXPECT_EQ(DisplayPlatform::choose(c.environment), c.chosen) << c.what;
+    EXPECT_EQ(DisplayPlatform::expected(c.environment), c.runsOn) << c.what;
   }
 }
 

@@ -10,7 +10,15 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <dlfcn.h>
 #include <unistd.h>
+
+extern "C" {
+#include <libavcodec/version.h>
+#include <libavformat/version.h>
+#include <libavutil/version.h>
+#include <libswscale/version.h>
+}
 
 #include "platform/FFmpegLibrary.h"
 #include "platform/MovieWriter.h"
@@ -214,4 +222,42 @@ TEST(FFmpegLibrary, LoadsTheVersionBuiltAgainstOrSaysWhatIsMissing) {
   EXPECT_FALSE(none.loaded());
   EXPECT_TRUE(none.error.startsWith("FFmpeg's libraries could not be loaded: ")) << none.error.toStdString();
   EXPECT_TRUE(none.error.contains("libavcodec.so.999")) << none.error.toStdString();
+}
+
+// Each library is the one its own header describes, under its own name:
+// the versions come from the headers' macros, and each file loaded answers
+// for itself (its own version function, defined in that file). libavcodec
+// and libavformat share a major version here, so only the names, paired
+// with their versions, tell them apart.
+TEST(FFmpegLibrary, EachLibraryIsTheVersionOfItsOwnHeader) {
+  struct Expected {
+    const char* name;
+    int major;
+    const char* versionFunction;
+  };
+  const Expected expected[] = {{"avutil", LIBAVUTIL_VERSION_MAJOR, "avutil_version"},
+                               {"swscale", LIBSWSCALE_VERSION_MAJOR, "swscale_version"},
+                               {"avcodec", LIBAVCODEC_VERSION_MAJOR, "avcodec_version"},
+                               {"avformat", LIBAVFORMAT_VERSION_MAJOR, "avformat_version"}};
+  const FFmpeg::FileNames built = FFmpeg::builtAgainst();
+  const FFmpeg::FileName* named[] = {&built.avutil, &built.swscale, &built.avcodec, &built.avformat};
+  const FFmpeg::Library& library = FFmpeg::library();
+  ASSERT_TRUE(library.loaded()) << library.error.toStdString();
+  for (int index = 0; index < 4; ++index) {
+    const Expected& each = expected[index];
+    SCOPED_TRACE(each.name);
+    EXPECT_EQ(named[index]->name.toStdString(), each.name);
+    EXPECT_EQ(named[index]->major, each.major);
+    const std::string soname = std::string("lib") + each.name + ".so." + std::to_string(each.major);
+    void* handle = dlopen(soname.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr) << soname << " was not loaded";
+    const auto version = reinterpret_cast<unsigned (*)()>(dlsym(handle, each.versionFunction));
+    ASSERT_NE(version, nullptr);
+    Dl_info where{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(version), &where), 0);
+    const std::string file = where.dli_fname;
+    EXPECT_EQ(file.substr(file.rfind('/') + 1), soname);
+    EXPECT_EQ(int(version() >> 16), each.major);
+    dlclose(handle);
+  }
 }

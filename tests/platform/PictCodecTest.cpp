@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "PictTestSupport.h"
-#include "platform/PictCodec.h"
+#include "platform/formats/PictCodec.h"
 #include "platform/PictureFiles.h"
 #include "support/TestSupport.h"
 

@@ -9,7 +9,7 @@
 #include <array>
 
 #include "PictTestSupport.h"
-#include "platform/PictCodec.h"
+#include "platform/formats/PictCodec.h"
 #include "platform/PictureFiles.h"
 
 using namespace PictTest;

@@ -190,16 +190,16 @@ TEST_F(PictureFilesTest, BadFilesGiveTheUserMessageAndNoPicture) {
     QString error, reason;
     const Picture picture = PictureFiles::open(file, &error, &reason);
     EXPECT_TRUE(picture.isNull()) << c.name;
-    EXPECT_EQ(error.toStdString(), std::string("Unable to open picture: ") + c.name);
+    EXPECT_TRUE(error.startsWith(QString("Unable to open picture: %1 (").arg(c.name))) << error.toStdString();
     EXPECT_FALSE(reason.isEmpty()) << c.name;
   }
   QString error;
   EXPECT_TRUE(PictureFiles::open(path("missing.pic"), &error).isNull());
-  EXPECT_EQ(error.toStdString(), "Unable to open picture: missing.pic");
+  EXPECT_EQ(error, "Unable to open picture: missing.pic (no such file or directory)");
   EXPECT_TRUE(PictureFiles::open(path("missing.pic"), nullptr).isNull());
   ASSERT_TRUE(QDir(dir_.path()).mkdir("folder.pic"));
   EXPECT_TRUE(PictureFiles::open(path("folder.pic"), &error).isNull());
-  EXPECT_EQ(error.toStdString(), "Unable to open picture: folder.pic");
+  EXPECT_EQ(error, "Unable to open picture: folder.pic (it is a folder)");
 }
 
 TEST_F(PictureFilesTest, OtherPictureTypesAreNotOpened) {
@@ -207,7 +207,7 @@ TEST_F(PictureFilesTest, OtherPictureTypesAreNotOpened) {
   ASSERT_TRUE(variedPicture(5, 5).image().save(path("a.ico"), "ICO"));
   QString error, reason;
   EXPECT_TRUE(PictureFiles::open(path("a.ico"), &error, &reason).isNull());
-  EXPECT_EQ(error.toStdString(), "Unable to open picture: a.ico");
+  EXPECT_TRUE(error.startsWith("Unable to open picture: a.ico (")) << error.toStdString();
 }
 
 TEST_F(PictureFilesTest, DialogFiltersNameTheFourTypesFirst) {
@@ -274,7 +274,7 @@ TEST_F(PictureFilesTest, BmpWhoseRowsEndEarlyIsRefused) {
       const QString cut = QStringLiteral("cut-%1-%2.bmp").arg(depth).arg(missing);
       EXPECT_TRUE(PictureFiles::open(writeBytes(cut, whole.left(whole.size() - missing)), &error, &reason).isNull())
           << cut.toStdString();
-      EXPECT_EQ(error, "Unable to open picture: " + cut);
+      EXPECT_TRUE(error.startsWith("Unable to open picture: " + cut + " (")) << error.toStdString();
       EXPECT_EQ(reason, "The picture file is truncated.");
     }
   }
@@ -305,7 +305,7 @@ TEST_F(PictureFilesTest, DeclaredSizeAboveTheBudgetIsRefusedBeforeDecoding) {
     EXPECT_TRUE(PictureFiles::open(file, &error, &reason).isNull()) << c.name;
     // Refused before decoding: no picture, nor a buffer for one, was made.
     EXPECT_LE(PixelMemory::takePeakBytesInUse(), inUse) << c.name << ": pixel memory was taken";
-    EXPECT_EQ(error.toStdString(), std::string("Unable to open picture: ") + c.name);
+    EXPECT_TRUE(error.startsWith(QString("Unable to open picture: %1 (").arg(c.name))) << error.toStdString();
     EXPECT_TRUE(reason.contains("more")) << reason.toStdString();
   }
   EXPECT_TRUE(PictureFiles::sizeCanBeOpened(5000, 5000));
@@ -331,7 +331,7 @@ TEST_F(PictureFilesTest, OnlyRegularFilesAreOpened) {
     } while (opened.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready);
   }
   EXPECT_TRUE(opened.get());
-  EXPECT_EQ(error, "Unable to open picture: pipe.pic");
+  EXPECT_EQ(error, "Unable to open picture: pipe.pic (it is not a regular file)");
   EXPECT_EQ(reason, "It is not a regular file.");
   EXPECT_TRUE(PictureFiles::open("/dev/zero", &error, &reason).isNull());
   EXPECT_EQ(reason, "It is not a regular file.");
@@ -352,7 +352,7 @@ TEST_F(PictureFilesTest, PictThatShrinksWhileReadGivesAMessageNotACrash) {
     out.close();
     QString error, reason;
     EXPECT_TRUE(PictureFiles::open(file, &error, &reason).isNull()) << cut;
-    EXPECT_EQ(error, "Unable to open picture: shrinking.pict");
+    EXPECT_TRUE(error.startsWith("Unable to open picture: shrinking.pict (")) << error.toStdString();
   }
   std::atomic<bool> stop = false;
   std::thread cutter([&] {
@@ -372,7 +372,7 @@ TEST_F(PictureFilesTest, PictThatShrinksWhileReadGivesAMessageNotACrash) {
     QString error, reason;
     const Picture opened = PictureFiles::open(file, &error, &reason);
     if (opened.isNull())
-      EXPECT_EQ(error, "Unable to open picture: shrinking.pict");
+      EXPECT_TRUE(error.startsWith("Unable to open picture: shrinking.pict (")) << error.toStdString();
     else if (!(opened == picture))
       ++notWhole;
   }

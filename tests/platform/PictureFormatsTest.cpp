@@ -348,7 +348,7 @@ TEST_F(PictureFormatsTest, FileIsReadByItsContentNotItsName) {
   for (const auto& c : refused) {
     QString error, reason;
     EXPECT_TRUE(PictureFiles::open(write(c.name, c.bytes), &error, &reason).isNull()) << c.name;
-    EXPECT_EQ(error.toStdString(), std::string("Unable to open picture: ") + c.name);
+    EXPECT_TRUE(error.startsWith(QString("Unable to open picture: %1 (").arg(c.name))) << error.toStdString();
     if (c.reason) {
       EXPECT_EQ(reason.toStdString(), c.reason) << c.name;
     } else {
@@ -383,7 +383,7 @@ TEST_F(PictureFormatsTest, ClaimedSizeAboveTheBudgetIsRefusedBeforeDecoding) {
     QString error, reason;
     EXPECT_TRUE(PictureFiles::open(file, &error, &reason).isNull()) << c.name;
     EXPECT_LE(PixelMemory::takePeakBytesInUse(), inUse) << c.name << ": pixel memory was taken";
-    EXPECT_EQ(error.toStdString(), std::string("Unable to open picture: ") + c.name);
+    EXPECT_TRUE(error.startsWith(QString("Unable to open picture: %1 (").arg(c.name))) << error.toStdString();
     EXPECT_EQ(reason.toStdString(), "The picture's size (16000 x 16000) is more than the program opens.") << c.name;
   }
 }
@@ -391,16 +391,17 @@ TEST_F(PictureFormatsTest, ClaimedSizeAboveTheBudgetIsRefusedBeforeDecoding) {
 TEST_F(PictureFormatsTest, EveryDialogAndDropTargetKnowsEveryFormat) {
   QStringList names;
   for (const PictureFiles::Format& format : PictureFiles::formats()) names << format.name;
-  EXPECT_EQ(names.join(' '), "PICT JPEG GIF BMP PNG TIFF WebP PPM PGM PBM XPM XBM WBMP");
+  EXPECT_EQ(names.join(' '), "PICT JPEG GIF BMP PNG TIFF WebP HEIC HEIF AVIF JPEG XL PPM PGM PBM XPM XBM WBMP");
   const QStringList filters = PictureFiles::openDialogFilter().split(";;");
   EXPECT_EQ(filters.first(),
-            "Pictures (*.pic *.pict *.pct *.jpg *.jpeg *.gif *.bmp *.png *.tif *.tiff *.webp *.ppm *.pgm *.pbm "
-            "*.xpm *.xbm *.wbmp)");
+            "Pictures (*.pic *.pict *.pct *.jpg *.jpeg *.gif *.bmp *.png *.tif *.tiff *.webp *.heic *.heif *.avif *.jxl "
+            "*.ppm *.pgm *.pbm *.xpm *.xbm *.wbmp)");
   EXPECT_EQ(filters.mid(1, filters.size() - 2), PictureFiles::nameFilters());
   EXPECT_EQ(filters.last(), "All Files (*)");
-  EXPECT_EQ(PictureFiles::nameFilters().mid(4, 3),
-            QStringList({"PNG (*.png)", "TIFF (*.tif *.tiff)", "WebP (*.webp)"}));
-  for (const char* name : {"a.png", "B.PNG", "c.tif", "d.TIFF", "e.webp", "f.jpeg", "g.pct"})
+  EXPECT_EQ(PictureFiles::nameFilters().mid(4, 7),
+            QStringList({"PNG (*.png)", "TIFF (*.tif *.tiff)", "WebP (*.webp)", "HEIC (*.heic)", "HEIF (*.heif)",
+                         "AVIF (*.avif)", "JPEG XL (*.jxl)"}));
+  for (const char* name : {"a.png", "B.PNG", "c.tif", "d.TIFF", "e.webp", "f.jpeg", "g.pct", "h.HEIC", "i.avif", "j.jxl"})
     EXPECT_TRUE(PictureFiles::hasPictureExtension(name)) << name;
   for (const char* name : {"a.ico", "b.3dmf", "png", "c.png.txt"}) EXPECT_FALSE(PictureFiles::hasPictureExtension(name)) << name;
 }

@@ -5,7 +5,7 @@
 #include <QBuffer>
 #include <QImageReader>
 
-#include "platform/PngWriter.h"
+#include "platform/formats/PngWriter.h"
 
 namespace {
 

@@ -140,7 +140,7 @@ TEST_F(ShapePreviewTest, ApplyPutsTheRenderedViewIntoThePictureWithUndo) {
   frm3DShape* window = startPreview(6);
   ASSERT_NE(window, nullptr);
   window->resize(120, 90);
-  window->move(50, 60);
+  window->move(350, 60);  // clear of the palette
   const Picture render = window->Ozi3DSpace1->GetPicture();
   ASSERT_EQ(render.size(), QSize(120, 90));
 
@@ -151,7 +151,7 @@ TEST_F(ShapePreviewTest, ApplyPutsTheRenderedViewIntoThePictureWithUndo) {
   EXPECT_EQ(palette->OPict, render);
   Dialog1* picture = Dialog1::existing();
   EXPECT_TRUE(picture->isVisible());
-  EXPECT_EQ(picture->pos(), QPoint(50, 60));
+  EXPECT_EQ(picture->pos(), QPoint(350, 60));
   EXPECT_EQ(picture->size(), QSize(136, 106));
   EXPECT_EQ(picture->maximumSize(), QSize(136, 106));
   EXPECT_TRUE(picture->Modified());

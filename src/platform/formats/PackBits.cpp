@@ -1,4 +1,4 @@
-#include "platform/PackBits.h"
+#include "platform/formats/PackBits.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/PackBits.h"
-#include "platform/PictDecoder.h"
-#include "platform/PictFormat.h"
+#include "platform/formats/PackBits.h"
+#include "platform/formats/PictDecoder.h"
+#include "platform/formats/PictFormat.h"
 
 namespace PictCodec {
 

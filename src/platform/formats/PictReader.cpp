@@ -5,13 +5,13 @@
 // (word opcodes, word-aligned) or version 1 (byte opcodes) picture to the
 // end opcode. The bitmap opcodes are drawn (PictPixmapReader.cpp); every
 // other opcode is skipped by its documented length.
-#include "platform/PictCodec.h"
+#include "platform/formats/PictCodec.h"
 
 #include <cstring>
 #include <new>
 
-#include "platform/PictDecoder.h"
-#include "platform/PictFormat.h"
+#include "platform/formats/PictDecoder.h"
+#include "platform/formats/PictFormat.h"
 
 namespace PictCodec {
 

@@ -1,25 +1,19 @@
-#include "platform/DecodedImage.h"
+#include "platform/formats/DecodedImage.h"
 
 #include <QRgba64>
 #include <algorithm>
+
+#include "platform/formats/Samples.h"
 
 namespace DecodedImage {
 namespace {
 
 constexpr quint64 kMax16 = 65535;
 
-// n / d rounded half up, for an odd d.
-constexpr quint64 rounded(quint64 n, quint64 d) { return (2 * n + d) / (2 * d); }
-
-constexpr quint32 eightBits(quint64 value16) { return quint32(rounded(value16 * 255, kMax16)); }
-
-constexpr quint32 onWhite8(quint32 colour, quint32 alpha) { return quint32(rounded(colour * alpha + 255 * (255 - alpha), 255)); }
-
-constexpr quint32 onWhite16(quint64 colour, quint64 alpha) {
-  return quint32(rounded((colour * alpha + kMax16 * (kMax16 - alpha)) * 255, kMax16 * kMax16));
-}
-
-constexpr quint32 rgb(quint32 red, quint32 green, quint32 blue) { return 0xff000000u | red << 16 | green << 8 | blue; }
+using Samples::eightBits;
+using Samples::onWhite16;
+using Samples::onWhite8;
+using Samples::rgb;
 
 bool convertsDirectly(QImage::Format format) {
   switch (format) {

@@ -5,7 +5,7 @@
 // whose PixMap is pixelSize 32, cmpCount 3, packType 4 (each row's red,
 // green and blue planes PackBits-compressed together), and the end opcode.
 // PictFormat.h says which pixmap widths are avoided and why.
-#include "platform/PictCodec.h"
+#include "platform/formats/PictCodec.h"
 
 #include <QIODevice>
 #include <algorithm>
@@ -17,8 +17,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/PackBits.h"
-#include "platform/PictFormat.h"
+#include "platform/formats/PackBits.h"
+#include "platform/formats/PictFormat.h"
 
 namespace PictCodec {
 namespace {

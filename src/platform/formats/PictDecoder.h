@@ -6,7 +6,7 @@
 #include <QString>
 
 #include "platform/Picture.h"
-#include "platform/PictRowSink.h"
+#include "platform/formats/PictRowSink.h"
 
 namespace PictCodec {
 

@@ -3,12 +3,9 @@
 // chose (8 or 16 bits a channel, grey, a colour table, with or without
 // alpha), made into the program's 32-bit Picture.
 //
-// Where the image has alpha, the picture is what a new (white) picture
-// shows with the image drawn over it: each channel
-//   out = (c * a + M * (M - a)) / M          (c, a in units of M = 255 or 65535)
-// and, for a premultiplied image, out = c + (M - a). 16-bit channels go to 8
-// bits as round(v * 255 / 65535) (Qt's own conversion is one off for 128 of
-// the 65536 values). Every division rounds half up, exactly, in integers.
+// Samples and alpha follow the readers' exact rules (Samples.h): alpha lies
+// on white, 16-bit channels go to 8 bits as round(v * 255 / 65535) (Qt's
+// own conversion is one off for 128 of the 65536 values).
 
 #include <QImage>
 

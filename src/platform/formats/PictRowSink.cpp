@@ -1,4 +1,4 @@
-#include "platform/PictRowSink.h"
+#include "platform/formats/PictRowSink.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,0 +1,200 @@
+#include "platform/formats/JxlReader.h"
+
+#include <jxl/decode.h>
+#include <jxl/thread_parallel_runner.h>
+#include <memory>
+
+#include "platform/PictureFiles.h"
+#include "platform/formats/Samples.h"
+
+namespace JxlReader {
+namespace {
+
+const QString kBroken = QStringLiteral("The picture file is broken.");
+const QString kNoMemory = QStringLiteral("There is not enough memory for the picture.");
+
+struct DecoderDeleter {
+  void operator()(JxlDecoder* decoder) const { JxlDecoderDestroy(decoder); }
+};
+struct RunnerDeleter {
+  void operator()(void* runner) const { JxlThreadParallelRunnerDestroy(runner); }
+};
+
+bool isSrgb(const JxlColorEncoding& encoding) {
+  const bool space = encoding.color_space == JXL_COLOR_SPACE_RGB || encoding.color_space == JXL_COLOR_SPACE_GRAY;
+  const bool primaries = encoding.color_space == JXL_COLOR_SPACE_GRAY || encoding.primaries == JXL_PRIMARIES_SRGB;
+  return space && primaries && encoding.white_point == JXL_WHITE_POINT_D65 &&
+         encoding.transfer_function == JXL_TRANSFER_FUNCTION_SRGB;
+}
+
+JxlColorEncoding srgb(bool grey) {
+  JxlColorEncoding encoding{};
+  encoding.color_space = grey ? JXL_COLOR_SPACE_GRAY : JXL_COLOR_SPACE_RGB;
+  encoding.white_point = JXL_WHITE_POINT_D65;
+  encoding.primaries = JXL_PRIMARIES_SRGB;
+  encoding.transfer_function = JXL_TRANSFER_FUNCTION_SRGB;
+  encoding.rendering_intent = JXL_RENDERING_INTENT_RELATIVE;
+  return encoding;
+}
+
+// Where libjxl's threads put the rows they finish: rows of the picture,
+// reached through their addresses only (a Picture is not to be touched from
+// several threads).
+struct RowTarget {
+  uchar* firstRow = nullptr;
+  qsizetype bytesPerLine = 0;
+  int width = 0, height = 0;
+  bool alpha = false;
+  bool premultiplied = false;
+  int channels = 3;  // samples a pixel in what libjxl hands over
+};
+
+template <bool deep>
+void takeRows(void* opaque, size_t x, size_t y, size_t count, const void* pixels) {
+  const RowTarget& target = *static_cast<const RowTarget*>(opaque);
+  if (y >= size_t(target.height) || x >= size_t(target.width)) return;
+  count = std::min(count, size_t(target.width) - x);
+  quint32* out = reinterpret_cast<quint32*>(target.firstRow + qsizetype(y) * target.bytesPerLine) + x;
+  const int channels = target.channels;
+  if constexpr (deep) {
+    const quint16* in = static_cast<const quint16*>(pixels);
+    for (size_t i = 0; i < count; ++i, in += channels) {
+      if (!target.alpha) {
+        out[i] = Samples::rgb(Samples::eightBits(in[0]), Samples::eightBits(in[1]), Samples::eightBits(in[2]));
+      } else if (target.premultiplied) {
+        const auto onWhite = [a = quint32(in[3])](quint32 c) {
+          return Samples::eightBits(std::min<quint32>(c + (65535 - a), 65535));
+        };
+        out[i] = Samples::rgb(onWhite(in[0]), onWhite(in[1]), onWhite(in[2]));
+      } else {
+        out[i] = Samples::rgb(Samples::onWhite16(in[0], in[3]), Samples::onWhite16(in[1], in[3]),
+                              Samples::onWhite16(in[2], in[3]));
+      }
+    }
+  } else {
+    const uchar* in = static_cast<const uchar*>(pixels);
+    for (size_t i = 0; i < count; ++i, in += channels) {
+      if (!target.alpha) {
+        out[i] = Samples::rgb(in[0], in[1], in[2]);
+      } else if (target.premultiplied) {
+        out[i] = Samples::rgb(Samples::premultipliedOnWhite8(in[0], in[3]), Samples::premultipliedOnWhite8(in[1], in[3]),
+                              Samples::premultipliedOnWhite8(in[2], in[3]));
+      } else {
+        out[i] = Samples::rgb(Samples::onWhite8(in[0], in[3]), Samples::onWhite8(in[1], in[3]),
+                              Samples::onWhite8(in[2], in[3]));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool recognises(const QByteArray& bytes) {
+  const JxlSignature signature =
+      JxlSignatureCheck(reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size()));
+  return signature == JXL_SIG_CODESTREAM || signature == JXL_SIG_CONTAINER;
+}
+
+PictureFormats::Decoded read(const QByteArray& bytes, QString* reason) {
+  const std::unique_ptr<JxlDecoder, DecoderDeleter> decoder(JxlDecoderCreate(nullptr));
+  const std::unique_ptr<void, RunnerDeleter> runner(
+      JxlThreadParallelRunnerCreate(nullptr, JxlThreadParallelRunnerDefaultNumWorkerThreads()));
+  if (!decoder || !runner) {
+    *reason = kNoMemory;
+    return {};
+  }
+  JxlDecoder* const dec = decoder.get();
+  if (JxlDecoderSetParallelRunner(dec, JxlThreadParallelRunner, runner.get()) != JXL_DEC_SUCCESS ||
+      JxlDecoderSubscribeEvents(dec, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE) !=
+          JXL_DEC_SUCCESS ||
+      JxlDecoderSetKeepOrientation(dec, JXL_FALSE) != JXL_DEC_SUCCESS ||
+      JxlDecoderSetInput(dec, reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size())) !=
+          JXL_DEC_SUCCESS) {
+    *reason = kBroken;
+    return {};
+  }
+  JxlDecoderCloseInput(dec);
+
+  PictureFormats::Decoded result;
+  JxlBasicInfo info{};
+  RowTarget target;
+  JxlPixelFormat format{};
+  bool decodesInPlace = false;
+  for (;;) {
+    const JxlDecoderStatus status = JxlDecoderProcessInput(dec);
+    if (status == JXL_DEC_BASIC_INFO) {
+      if (JxlDecoderGetBasicInfo(dec, &info) != JXL_DEC_SUCCESS) break;
+      // The stored size; orientations 5 to 8 stand it on its side.
+      const bool sideways = info.orientation >= JXL_ORIENT_TRANSPOSE;
+      const qint64 width = sideways ? info.ysize : info.xsize;
+      const qint64 height = sideways ? info.xsize : info.ysize;
+      if (!PictureFiles::sizeCanBeOpened(width, height)) {
+        *reason = QStringLiteral("The picture's size (%1 x %2) is more than the program opens.").arg(width).arg(height);
+        return {};
+      }
+      target.width = int(width);
+      target.height = int(height);
+      target.alpha = info.alpha_bits > 0;
+      target.premultiplied = target.alpha && info.alpha_premultiplied;
+      const bool deep = info.bits_per_sample > 8 || (target.alpha && info.alpha_bits > 8);
+      format = {target.alpha ? 4u : 3u, deep ? JXL_TYPE_UINT16 : JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+    } else if (status == JXL_DEC_COLOR_ENCODING) {
+      JxlColorEncoding original{};
+      const bool grey = info.num_color_channels == 1;
+      const bool described = JxlDecoderGetColorAsEncodedProfile(dec, nullptr, JXL_COLOR_PROFILE_TARGET_ORIGINAL,
+                                                                &original) == JXL_DEC_SUCCESS;
+      if (!info.uses_original_profile || (described && isSrgb(original))) {
+        const JxlColorEncoding wanted = srgb(grey);
+        if (!info.uses_original_profile && JxlDecoderSetPreferredColorProfile(dec, &wanted) != JXL_DEC_SUCCESS) break;
+      }
+      JxlColorEncoding data{};
+      const bool dataDescribed =
+          JxlDecoderGetColorAsEncodedProfile(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &data) == JXL_DEC_SUCCESS;
+      size_t iccSize = 0;
+      if (!(dataDescribed && isSrgb(data)) &&
+          JxlDecoderGetICCProfileSize(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &iccSize) == JXL_DEC_SUCCESS &&
+          iccSize > 0 && qint64(iccSize) <= PictureFormats::kMaxMetadataBytes) {
+        QByteArray icc(qsizetype(iccSize), Qt::Uninitialized);
+        if (JxlDecoderGetColorAsICCProfile(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
+                                           reinterpret_cast<uint8_t*>(icc.data()), iccSize) == JXL_DEC_SUCCESS)
+          result.colour.icc = icc;
+      }
+    } else if (status == JXL_DEC_NEED_IMAGE_OUT_BUFFER) {
+      result.picture = Picture::unfilled(target.width, target.height);
+      if (result.picture.isNull()) {
+        *reason = kNoMemory;
+        return {};
+      }
+      target.firstRow = result.picture.image().bits();
+      target.bytesPerLine = result.picture.image().bytesPerLine();
+      // 8-bit samples go straight into the picture's own rows as RGBA, each
+      // row then turned into pixels where it lies: libjxl 0.7 takes three
+      // times as long to hand rows to a callback as to fill a buffer.
+      const JxlPixelFormat rgba{4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+      std::size_t needed = 0;
+      decodesInPlace = format.data_type == JXL_TYPE_UINT8 && target.bytesPerLine == qsizetype(target.width) * 4 &&
+                       JxlDecoderImageOutBufferSize(dec, &rgba, &needed) == JXL_DEC_SUCCESS &&
+                       needed == std::size_t(target.bytesPerLine) * std::size_t(target.height);
+      if (decodesInPlace) {
+        target.channels = 4;
+        if (JxlDecoderSetImageOutBuffer(dec, &rgba, target.firstRow, needed) != JXL_DEC_SUCCESS) break;
+      } else {
+        target.channels = target.alpha ? 4 : 3;
+        const JxlImageOutCallback take = format.data_type == JXL_TYPE_UINT16 ? takeRows<true> : takeRows<false>;
+        if (JxlDecoderSetImageOutCallback(dec, &format, take, &target) != JXL_DEC_SUCCESS) break;
+      }
+    } else if (status == JXL_DEC_FULL_IMAGE) {
+      if (result.picture.isNull()) break;
+      if (decodesInPlace)
+        for (int y = 0; y < target.height; ++y)
+          takeRows<false>(&target, 0, std::size_t(y), std::size_t(target.width), target.firstRow + y * target.bytesPerLine);
+      return result;  // the first frame: an animation's further frames are not read
+    } else {
+      break;  // an error, the end of a file that held no frame, or one cut short
+    }
+  }
+  *reason = kBroken;
+  return {};
+}
+
+}  // namespace JxlReader
