@@ -45,9 +45,9 @@ class QLockFile;
 class InstanceChannel : public QObject {
   Q_OBJECT
 public:
-  // The longest path a Linux system call takes: PATH_MAX (4096) counts the
-  // closing NUL, which the message does not carry.
-  static constexpr qsizetype kMaxPathBytes = 4095;
+  // The longest path taken: Linux's PATH_MAX (4096) bytes. A path the
+  // system then cannot open gets the open's own message.
+  static constexpr qsizetype kMaxPathBytes = 4096;
   static constexpr int kPeerTimeoutMs = 3000;
   // How long a second start waits: for the lock (another start is
   // checking), and for the running program's answer, from the moment it

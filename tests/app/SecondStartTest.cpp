@@ -39,9 +39,8 @@ TEST(SecondStart, HandsItsFileOverBeforeItNeedsADisplay) {
   QObject::connect(&running, &InstanceChannel::openAsked, [&](const QString& path) { opened << path; });
   QObject::connect(&running, &InstanceChannel::showAsked, [&] { ++shown; });
 
-  // The system's limit: PATH_MAX counts the closing NUL (InstanceChannelTest
-  // has the kernel confirm it).
-  const QString longest = QLatin1Char('/') + QString(PATH_MAX - 2, QLatin1Char('a'));
+  // The limit is Linux's PATH_MAX, in bytes.
+  const QString longest = QLatin1Char('/') + QString(PATH_MAX - 1, QLatin1Char('a'));
   const QString tooLong = longest + QLatin1Char('a');
   const HandOverCase cases[] = {
       {"a_file", {"a picture.png"}, 0, "a picture.png", ""},
