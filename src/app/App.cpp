@@ -13,6 +13,8 @@
 #include "app/Startup.h"
 #include "app/iniClass.h"
 #include "palette/Window1.h"
+#include "platform/EndSignals.h"
+#include "platform/ScratchFolder.h"
 #include "platform/widgets/Fonts.h"
 #include "shapes3d/frm3DBugWorkaround.h"
 
@@ -36,25 +38,50 @@ App::~App() { delete hidden3DWindow_.data(); }
 App* App::instance() { return qobject_cast<App*>(QCoreApplication::instance()); }
 
 int App::run(const CommandLine::Request& request) {
+  // Before the channel: from its socket on, there is something to remove.
+  endingOnSignal_ = false;
+  endSignals_ = std::make_unique<EndSignals>();
+  connect(endSignals_.get(), &EndSignals::endAsked, this, &App::endOnSignal);
   int handedOverExit = 0;
-  if (!startChannel(request, &handedOverExit)) return handedOverExit;
+  if (!startChannel(request, &handedOverExit)) {
+    endSignals_.reset();
+    return handedOverExit;
+  }
   QTimer::singleShot(0, this, [this, file = request.file] {
     Open();
     if (!file.isEmpty()) waitingFiles_.prepend(file);
     openWaitingFiles();
   });
   const int exitCode = exec();
+  if (endingOnSignal_) endWithoutQuestions();
+  // A further signal from here on finds nothing to do but end.
+  endSignals_.reset();
   // Later starts find no program from here on (and start one of their own).
   channel_.reset();
   ReleaseSharedState();
   return exitCode;
 }
 
+void App::endOnSignal(int) {
+  if (endingOnSignal_) return;
+  endingOnSignal_ = true;
+  // exit(), not quit(): Qt's quit first asks every window to close, and the
+  // picture window would ask its question.
+  exit(0);
+}
+
+void App::endWithoutQuestions() {
+  // Only an open palette has settings to write and a document to close.
+  if (Window1* palette = Window1::existing(); palette && palette->isVisible()) palette->EndWithoutQuestions();
+}
+
 bool App::startChannel(const CommandLine::Request& request, int* exitCode) {
   const std::optional<QString> name = SecondStart::channelName(request, platformName());
   if (!name) return true;
   channel_ = std::make_unique<InstanceChannel>(InstanceChannel::defaultFolder(), *name);
-  const InstanceChannel::Start answer = channel_->start(request.file);
+  // Temporary files of a program of the user's that was killed are removed
+  // by the next start, once no program of the user's runs.
+  const InstanceChannel::Start answer = channel_->start(request.file, [] { ScratchFolder::removeLeftovers(); });
   switch (answer) {
     case InstanceChannel::Start::Listening:
       connect(channel_.get(), &InstanceChannel::showAsked, this, &App::showPalette);

@@ -17,6 +17,7 @@
 #include "app/CommandLine.h"
 #include "platform/InstanceChannel.h"
 
+class EndSignals;
 class QTimer;
 
 class App : public QApplication {
@@ -34,7 +35,8 @@ public:
   // request's file instead (or only shown) and run returns at once: 0 when
   // it took the request, 1 (with a message on standard error) when not.
   // Otherwise request's file opens after Open(), and files handed over by
-  // later starts open as they come.
+  // later starts open as they come. SIGTERM, SIGINT and SIGHUP end the run
+  // as Quit does, without questions (endOnSignal).
   int run(const CommandLine::Request& request = {});
 
   // A file given to the running program: the palette comes to the front
@@ -78,9 +80,16 @@ private:
   // to a program that runs already (*exitCode is then its exit code).
   bool startChannel(const CommandLine::Request& request, int* exitCode);
   void openWaitingFiles();
+  // A signal asked the program to end: every event loop ends, open
+  // questions with it, and run() then ends the program as Quit does
+  // (EndWithoutQuestions), outside of any of them.
+  void endOnSignal(int signal);
+  void endWithoutQuestions();
 
   QPointer<QWidget> hidden3DWindow_;
   std::unique_ptr<InstanceChannel> channel_;
+  std::unique_ptr<EndSignals> endSignals_;
+  bool endingOnSignal_ = false;
   QStringList waitingFiles_;    // given before Open() or during a modal dialog
   QTimer* waitingTimer_ = nullptr;
 };

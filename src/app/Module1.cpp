@@ -10,6 +10,7 @@
 
 #include "app/RawPictureFile.h"
 #include "palette/Window1.h"
+#include "platform/ScratchFolder.h"
 
 namespace Module1 {
 
@@ -152,8 +153,12 @@ bool SetOpictAsOriginalPicture() {
 
 namespace {
 
+// In the user's scratch folder, where a later start finds them when this
+// program was killed before it could remove them.
 QString newTemporaryFile(const QString& kind) {
-  QTemporaryFile file(QDir::temp().filePath(QStringLiteral("voxtrope-%1-XXXXXX.raw").arg(kind)));
+  const QString scratch = ScratchFolder::path();
+  const QDir folder(scratch.isEmpty() ? QDir::tempPath() : scratch);
+  QTemporaryFile file(folder.filePath(QStringLiteral("voxtrope-%1-XXXXXX.raw").arg(kind)));
   file.setAutoRemove(false);
   return file.open() ? file.fileName() : QString();
 }

@@ -269,6 +269,11 @@ public:
   // Stops a running conversion, writes the settings, closes the hidden 3D
   // window and quits the application.
   void Event_Close();
+  // Ends the program as Quit does, without a question: the session asked
+  // (a signal), and nobody is there to answer, so unsaved changes to the
+  // picture are given up. A running conversion stops, queued saves end.
+  void EndWithoutQuestions();
+  bool endingWithoutQuestions = false;
   // Restores every palette setting from Module1::myINI (the chooser's row
   // first, then its layout, then the other sections), and the "Prefs"
   // switches into Module1.

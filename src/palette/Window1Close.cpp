@@ -67,3 +67,8 @@ void Window1::Event_Close() {
   }
   QCoreApplication::quit();
 }
+
+void Window1::EndWithoutQuestions() {
+  endingWithoutQuestions = true;
+  close();
+}

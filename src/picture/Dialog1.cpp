@@ -477,7 +477,7 @@ bool Dialog1::Event_CancelClose() {
   // leaves nothing to ask about, one that fails has said why before the
   // prompt asks, and nothing is left half written when the program quits.
   DocumentWrites::waitForWrites();
-  if (!Modified()) return false;
+  if (!Modified() || w->endingWithoutQuestions) return false;
   switch (askToSave()) {
     case SaveAnswer::Save: return !w->mSave();
     case SaveAnswer::DontSave: return false;

@@ -7,17 +7,30 @@
 // The socket lies in a folder only the user may enter ($XDG_RUNTIME_DIR,
 // else Qt's private runtime folder of the user's) and is itself the user's
 // alone. The check for a running program and the listen happen under a
-// lock file, so that two starts at the same moment end with one program.
-// A socket left by a program that crashed refuses connections: it is
-// removed and replaced.
+// lock file, so that two starts at the same moment end with one program;
+// the program stops listening under the same lock. A socket left by a
+// program that crashed refuses connections: it is removed and replaced.
 //
-// A message is "VOX1", the length of the path as a 32-bit big-endian count
-// and the path's bytes (the file system's encoding; an empty path asks only
-// to be shown). The running program answers "Y" when it takes the message
-// and "N" when it refuses it. It reads each peer as its bytes come, never
-// waiting for them: a peer that sends nothing is dropped after
-// kPeerTimeoutMs, one that sends anything else than one message, a path
-// that is not absolute or longer than kMaxPathBytes is refused at once.
+// The exchange, in three steps:
+//   1. the start sends "VOX2", the length of the path as a 32-bit
+//      big-endian count and the path's bytes (the file system's encoding;
+//      an empty path asks only to be shown);
+//   2. the program answers "Y" when it would take the message, "N" when it
+//      refuses it;
+//   3. after a "Y" the start sends "K": from then on the file is the
+//      program's, and only then does the program show itself or open it.
+// A start that gave up waiting (the program is stopped, or too busy)
+// closes without the "K", and the program drops the message when it gets
+// to it: the start's word ("does not answer") holds. The program that
+// waits no longer for the "K" first shuts its side for reading, which
+// makes a later "K" fail to send, then looks for one that came before:
+// never both, whoever gives up first.
+//
+// The program reads each peer as its bytes come, never waiting for them: a
+// peer that has not finished its part kPeerTimeoutMs after it connected
+// (or after the "Y") is dropped; one that sends anything else than one
+// message, a path that is not absolute or longer than kMaxPathBytes is
+// refused at once.
 
 #include <QByteArray>
 #include <QLocalServer>
@@ -27,15 +40,18 @@
 #include <optional>
 
 class QLocalSocket;
+class QLockFile;
 
 class InstanceChannel : public QObject {
   Q_OBJECT
 public:
-  // Linux paths are at most PATH_MAX (4096) bytes, the closing NUL included.
+  // The longest path taken: Linux's PATH_MAX (4096) bytes. A path the
+  // system then cannot open gets the open's own message.
   static constexpr qsizetype kMaxPathBytes = 4096;
   static constexpr int kPeerTimeoutMs = 3000;
   // How long a second start waits: for the lock (another start is
-  // checking), and for the running program's answer.
+  // checking), and for the running program's answer, from the moment it
+  // connects.
   static constexpr int kLockWaitMs = 10000;
   static constexpr int kAnswerWaitMs = 10000;
 
@@ -55,12 +71,13 @@ public:
     Listening,   // this is the program; messages come as the signals below
     HandedOver,  // a running program took path
     Refused,     // a running program refused the message
-    NoAnswer,    // a program is there but did not answer
+    NoAnswer,    // a program is there but did not answer in time
     NoChannel,   // no channel could be had: run without one
   };
   // Hands path (absolute; empty: only show the running program) to the
-  // program running for this name, or else listens.
-  Start start(const QString& path);
+  // program running for this name, or else listens. beforeListening runs
+  // under the lock once no program was found, before this one listens.
+  Start start(const QString& path, const std::function<void()>& beforeListening = {});
   // Hands path to the program running for this name, if one listens: what
   // a second start does before it builds its application object. It only
   // connects: it takes no lock and never listens. NoChannel: no program
@@ -68,11 +85,22 @@ public:
   // start() is the next step.
   Start handOver(const QString& path);
 
-  // Tests: when set, start() calls this under the lock once it found no
-  // program listening, before it listens itself.
+  // Tests. foundNoProgram: start() calls it under the lock once it found no
+  // program listening, before it listens itself. lockBusy: start() and the
+  // destructor call it when another holds the lock, before they wait for
+  // it. beforeConfirming: a start calls it when the program said "Y",
+  // before it sends its "K". peerTaken: the program took a connection in
+  // and started its wait for it. peerWaitEnding: the program, done waiting
+  // for a "K", calls it before it shuts the peer for reading (false), and
+  // once it has read what came before, just before it drops the peer, if
+  // it is not gone already (true).
   static inline std::function<void()> foundNoProgram;
+  static inline std::function<void()> lockBusy;
+  static inline std::function<void()> beforeConfirming;
+  static inline std::function<void()> peerTaken;
+  static inline std::function<void(bool shut)> peerWaitEnding;
 
-  // The message that carries path.
+  // The message that carries path (step 1).
   static QByteArray message(const QString& path);
   QString socketPath() const { return socketPath_; }
   bool isListening() const { return server_.isListening(); }
@@ -81,18 +109,21 @@ signals:
   // A second start wants the program shown; with a path, opened too.
   void showAsked();
   void openAsked(const QString& path);
-  // A peer's bytes were refused, or it sent nothing in time (for the log).
+  // A peer's bytes were refused, or it did not finish in time (for the log).
   void peerRefused(const QString& why);
 
 private:
   bool folderUsable() const;
+  bool lock(QLockFile& lockFile) const;
   // Connects to the program listening on the socket and hands it path;
   // *nobodyListens is set when there is no socket or it refuses
   // connections (left by a program that crashed).
   Start askRunningProgram(const QString& path, bool* nobodyListens);
   void takePeer();
   void readPeer(QLocalSocket* peer);
+  void peerTimedOut(QLocalSocket* peer);
   void refusePeer(QLocalSocket* peer, const QString& why);
+  void dropPeer(QLocalSocket* peer, const QString& why);
 
   QString lockPath_;
   QString socketPath_;

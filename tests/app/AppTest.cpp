@@ -6,7 +6,10 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QTemporaryDir>
+#include <QMessageBox>
 #include <QTimer>
+#include <csignal>
+#include <cstring>
 #include <numbers>
 #include <stdexcept>
 #include <thread>
@@ -17,6 +20,7 @@
 #include "app/Startup.h"
 #include "app/iniClass.h"
 #include "palette/Window1.h"
+#include "picture/Dialog1.h"
 
 const QEvent::Type kThrowOutOfRange = QEvent::Type(QEvent::User + 1);
 const QEvent::Type kThrowInt = QEvent::Type(QEvent::User + 2);
@@ -190,4 +194,47 @@ TEST_F(StartUp, RunStartsAndEndingReleasesTheSharedState) {
   EXPECT_TRUE(Module1::fKeepPict.isEmpty());
   ASSERT_EQ(temporaryFiles.size(), 2);
   for (const QString& file : temporaryFiles) EXPECT_FALSE(QFileInfo::exists(file)) << qPrintable(file);
+}
+
+// SIGTERM, SIGINT and SIGHUP end the run as Quit does, without a question:
+// here with the picture changed and not saved, and a question up when the
+// signal comes (its own event loop ends too). The changes are given up; the
+// temporary files go and the settings are written.
+TEST_F(StartUp, SignalEndsTheRunAsQuitDoesWithoutQuestions) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    int prompts = 0;
+    Dialog1::savePromptHook = [&prompts] {
+      ++prompts;
+      return Dialog1::SaveAnswer::Cancel;
+    };
+    const QString settings = root.filePath("data/Voxtrope/Voxtrope.ini");
+    QStringList temporaryFiles;
+    bool questionUp = false;
+    QTimer::singleShot(0, [&] {
+      QTimer::singleShot(0, [&] {
+        Window1* palette = Window1::existing();
+        ASSERT_TRUE(palette && palette->isVisible());
+        palette->CreateThisPicture(Picture(8, 8));
+        ASSERT_NE(Dialog1::existing(), nullptr);
+        Dialog1::existing()->setModified(true);
+        temporaryFiles << Module1::fKeepPict << Module1::fOriginalPicture;
+        QFile::remove(settings);
+        QTimer::singleShot(0, [&] {
+          questionUp = QApplication::activeModalWidget() != nullptr;
+          std::raise(signal);
+        });
+        QMessageBox question(QMessageBox::Question, "Voxtrope", "Up when the signal comes", QMessageBox::Ok);
+        question.exec();
+      });
+    });
+    EXPECT_EQ(App::instance()->run(), 0);
+    Dialog1::savePromptHook = nullptr;
+    EXPECT_TRUE(questionUp);
+    EXPECT_EQ(prompts, 0);
+    EXPECT_EQ(Dialog1::existing(), nullptr);
+    ASSERT_EQ(temporaryFiles.size(), 2);
+    for (const QString& file : temporaryFiles) EXPECT_FALSE(QFileInfo::exists(file)) << qPrintable(file);
+    EXPECT_GT(QFileInfo(settings).size(), 0) << "the settings were not written";
+  }
 }

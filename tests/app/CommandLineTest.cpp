@@ -51,6 +51,36 @@ TEST(CommandLine, FileToOpen) {
   }
 }
 
+// A file manager hands files over as file:// URLs whose path is the file
+// name's UTF-8 bytes, each byte outside the unreserved set and "/" written
+// as %XX (RFC 3986, RFC 8089). The names below are worked out by hand.
+TEST(CommandLine, FileURLsAsFileManagersEscapeThem) {
+  const struct {
+    const char* url;
+    const char* file;
+  } cases[] = {
+      {"file:///tmp/100%25.png", "/tmp/100%.png"},
+      {"file:///tmp/%2541.png", "/tmp/%41.png"},  // decoded once, not twice
+      {"file:///tmp/with%20space.bmp", "/tmp/with space.bmp"},
+      {"file:///tmp/take%231.png", "/tmp/take#1.png"},
+      {"file:///tmp/why%3F.png", "/tmp/why?.png"},
+      {"file:///tmp/a%2Bb%26c%3Bd%3De%2Cf.png", "/tmp/a+b&c;d=e,f.png"},
+      {"file:///tmp/a+b&c;d=e,f.png", "/tmp/a+b&c;d=e,f.png"},
+      {"file:///tmp/%5Bdraft%5D%20%7Bv2%7D.png", "/tmp/[draft] {v2}.png"},
+      {"file:///tmp/it%27s%20%22here%22.png", "/tmp/it's \"here\".png"},
+      {"file:///tmp/50%25%20off%21%40home.png", "/tmp/50% off!@home.png"},
+      {"file:///tmp/back%5Cslash%60tick%5E.png", "/tmp/back\\slash`tick^.png"},
+      {"file:///tmp/%C3%A9t%C3%A9.png", "/tmp/\u00e9t\u00e9.png"},
+      {"file:///tmp/%E5%86%99%E7%9C%9F/%F0%9F%93%B7.png", "/tmp/\u5199\u771f/\U0001F4F7.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    const CommandLine::Request request = parse({QString::fromUtf8(c.url)});
+    EXPECT_FALSE(request.exitStatus.has_value());
+    EXPECT_EQ(request.file, QString::fromUtf8(c.file));
+  }
+}
+
 TEST(CommandLine, AnotherMachinesFileURLOpensNothing) {
   // Read as a path, it would be the local file /server/share/a.png.
   const CommandLine::Request request = parse({"file://server/share/a.png"});

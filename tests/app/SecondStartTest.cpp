@@ -4,11 +4,14 @@
 // built one would end in Qt's fatal error instead.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <climits>
 
 #include "platform/InstanceChannel.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -36,10 +39,13 @@ TEST(SecondStart, HandsItsFileOverBeforeItNeedsADisplay) {
   QObject::connect(&running, &InstanceChannel::openAsked, [&](const QString& path) { opened << path; });
   QObject::connect(&running, &InstanceChannel::showAsked, [&] { ++shown; });
 
-  const QString tooLong = QLatin1Char('/') + QString(InstanceChannel::kMaxPathBytes, QLatin1Char('a'));
+  // The limit is Linux's PATH_MAX, in bytes.
+  const QString longest = QLatin1Char('/') + QString(PATH_MAX - 1, QLatin1Char('a'));
+  const QString tooLong = longest + QLatin1Char('a');
   const HandOverCase cases[] = {
       {"a_file", {"a picture.png"}, 0, "a picture.png", ""},
       {"no_file", {}, 0, "", ""},
+      {"longest_path", {longest}, 0, longest, ""},
       {"path_past_the_limit", {tooLong}, 1, "", "Voxtrope already runs and refused " + tooLong + "\n"},
   };
   for (const HandOverCase& c : cases) {
@@ -67,7 +73,9 @@ TEST(SecondStart, HandsItsFileOverBeforeItNeedsADisplay) {
     EXPECT_EQ(start.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(start.exitCode(), c.exitCode);
     EXPECT_EQ(QString::fromLocal8Bit(start.readAllStandardError()), c.standardError);
-    EXPECT_EQ(opened, c.opened.isEmpty() ? QStringList() : QStringList{work.filePath(c.opened)});
+    // The start ends once its confirmation is sent; the program acts when it reads it.
+    if (c.exitCode == 0) EXPECT_TRUE(TestSupport::waitUntil([&] { return shown == 1; }));
+    EXPECT_EQ(opened, c.opened.isEmpty() ? QStringList() : QStringList{QDir::isAbsolutePath(c.opened) ? c.opened : work.filePath(c.opened)});
     EXPECT_EQ(shown, c.exitCode == 0 ? 1 : 0);
   }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 TEST(Passes, First) {}
 TEST(Passes, Second) {}
@@ -19,3 +20,12 @@ TEST(Fails, First) { FAIL() << "stand-in failure"; }
 // fault into a report and exit status 1, so the crash would read
 // differently in the sanitizer build.
 TEST(Crashes, First) { std::abort(); }
+
+// Starts a process and forgets it, as a test that does not end what it
+// started: the process outlives the executable.
+TEST(LeavesAProcess, First) {
+  if (::fork() == 0) {
+    ::execlp("sleep", "sleep", "600", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+}

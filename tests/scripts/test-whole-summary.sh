@@ -77,6 +77,10 @@ check "one failing, its skip counted too" 1 \
 check "one crashing" 1 "Whole runs: 1 of 2 test executables failed: second; 1 test case skipped" \
   "===== second, run whole: failed (exit status 134) =====" \
   -- first='Skips.Second' second='Passes.First:Crashes.First'
+# The process a run leaves behind is named, ended, and fails the run.
+check "one leaving a process running" 1 "Whole runs: 1 of 2 test executables failed: second; 0 test cases skipped" \
+  "===== second, run whole: failed (exit status 1) =====" "left 1 process(es) running" "sleep 600" \
+  -- first='Passes.*' second='LeavesAProcess.First'
 # The executables' own filters would fail one and crash the other; the
 # filter given to the script, the last one GoogleTest reads, picks cases
 # that pass and skip instead.

@@ -65,6 +65,11 @@ startXServer() {
   export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
   export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb
   mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+  # Temporary files of their own too: the program removes those a killed
+  # program of the user's left, once none of the user's runs, and test
+  # executables running beside this script are programs of the user's.
+  export TMPDIR=$work/tmp
+  mkdir -p "$TMPDIR"
 
   # Qt on xcb opens the session bus through libdbus, which keeps a buffer to
   # the end of the process: not the program's to free, under LeakSanitizer
