@@ -1,5 +1,6 @@
 #include "platform/formats/Bands.h"
 
+#include <QThread>
 #include <algorithm>
 #include <thread>
 #include <vector>
@@ -12,10 +13,11 @@ constexpr qint64 kPixelsPerThread = qint64(1) << 19;
 
 }  // namespace
 
+int cores() { return std::max(1, QThread::idealThreadCount()); }
+
 void overRows(int rows, qint64 pixels, int multiple, const std::function<void(int first, int end)>& work) {
   if (rows <= 0) return;
-  const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-  const int bands = int(std::clamp<qint64>(pixels / kPixelsPerThread, 1, cores));
+  const int bands = int(std::clamp<qint64>(pixels / kPixelsPerThread, 1, cores()));
   const int units = (rows + multiple - 1) / multiple;
   if (bands <= 1 || units <= 1) {
     work(0, rows);

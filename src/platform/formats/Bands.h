@@ -10,6 +10,10 @@
 
 namespace Bands {
 
+// The cores this process may run on: its CPU affinity (one under
+// taskset -c N), not the machine's count. Every reader's threads follow it.
+int cores();
+
 // Calls work(first, end) on bands that together cover rows [0, rows), each
 // band's first row a multiple of `multiple`; in parallel when the picture
 // has enough pixels to pay for the threads (the calling thread takes a band

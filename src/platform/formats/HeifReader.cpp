@@ -1,12 +1,12 @@
 #include "platform/formats/HeifReader.h"
 
 #include <QHash>
-#include <QThread>
 #include <libheif/heif.h>
 #include <memory>
 #include <vector>
 
 #include "platform/PictureFiles.h"
+#include "platform/formats/Bands.h"
 #include "platform/formats/HeifBoxes.h"
 #include "platform/formats/HeifCodedSize.h"
 #include "platform/formats/Samples.h"
@@ -288,7 +288,7 @@ PictureFormats::Decoded read(const QByteArray& bytes, QString* reason) {
   // libheif refuses any image item (tiles too) whose claimed side is larger,
   // as it reads the boxes.
   heif_context_set_maximum_image_size_limit(context.get(), Picture::kMaxSide);
-  heif_context_set_max_decoding_threads(context.get(), std::max(1, QThread::idealThreadCount()));
+  heif_context_set_max_decoding_threads(context.get(), Bands::cores());
   const heif_error readError =
       heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), std::size_t(bytes.size()), nullptr);
   if (readError.code != heif_error_Ok) {

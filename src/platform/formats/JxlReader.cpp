@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/PictureFiles.h"
+#include "platform/formats/Bands.h"
 #include "platform/formats/Samples.h"
 
 namespace JxlReader {
@@ -98,7 +99,7 @@ bool recognises(const QByteArray& bytes) {
 PictureFormats::Decoded read(const QByteArray& bytes, QString* reason) {
   const std::unique_ptr<JxlDecoder, DecoderDeleter> decoder(JxlDecoderCreate(nullptr));
   const std::unique_ptr<void, RunnerDeleter> runner(
-      JxlThreadParallelRunnerCreate(nullptr, JxlThreadParallelRunnerDefaultNumWorkerThreads()));
+      JxlThreadParallelRunnerCreate(nullptr, std::size_t(Bands::cores())));
   if (!decoder || !runner) {
     *reason = kNoMemory;
     return {};

@@ -2,7 +2,6 @@
 
 #include <tiffio.h>
 
-#include <QThread>
 
 #include <algorithm>
 #include <cstdarg>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "platform/PictureFiles.h"
+#include "platform/formats/Bands.h"
 #include "platform/PixelMemory.h"
 #include "platform/formats/ColourToSrgb.h"
 #include "platform/formats/Samples.h"
@@ -469,7 +469,7 @@ struct Decoding {
 int workersFor(const Plan& plan, qint64 bufferBytes, qint64 pixels) {
   if (plan.rowByRow || pixels < (qint64(1) << 20)) return 1;
   // The cores this process may run on (one, under taskset -c N).
-  const int cores = std::clamp(QThread::idealThreadCount(), 1, 8);
+  const int cores = std::min(Bands::cores(), 8);
   const qint64 byMemory = kMaxBufferBytes / std::max<qint64>(bufferBytes, 1);
   return int(std::clamp<qint64>(std::min<qint64>({cores, byMemory, plan.bands / 4}), 1, cores));
 }
