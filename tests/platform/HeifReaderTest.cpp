@@ -5,7 +5,6 @@
 // laying them on white.
 
 #include <gtest/gtest.h>
-#include <lcms2.h>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -209,32 +208,10 @@ TEST_F(HeifReaderTest, GridTilesArePiecedTogetherAndCutToTheCanvas) {
   EXPECT_EQ(PictTest::firstDifference(eightBitReference(path), expected), "");
 }
 
-// A Display P3 profile (P3 primaries, D65, the sRGB tone curve), as phones
-// embed it.
-QByteArray displayP3Profile() {
-  const cmsCIExyY white{0.3127, 0.3290, 1.0};
-  const cmsCIExyYTRIPLE primaries{{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}};
-  const double parameters[] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
-  cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, parameters);
-  cmsToneCurve* curves[3] = {curve, curve, curve};
-  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-  cmsMLU* description = cmsMLUalloc(nullptr, 1);
-  cmsMLUsetASCII(description, "en", "US", "Display P3");
-  cmsWriteTag(profile, cmsSigProfileDescriptionTag, description);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  QByteArray bytes(int(size), '\0');
-  cmsSaveProfileToMem(profile, bytes.data(), &size);
-  cmsMLUfree(description);
-  cmsCloseProfile(profile);
-  cmsFreeToneCurve(curve);
-  return bytes;
-}
-
 TEST_F(HeifReaderTest, ColourComesAsTheFileStatesIt) {
   const QString png = source(false, false);
   const QString iccPath = file("p3.icc");
-  const QByteArray p3 = displayP3Profile();
+  const QByteArray p3 = FormatTest::displayP3Profile();
   {
     QFile out(iccPath);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(p3) == p3.size());

@@ -153,22 +153,6 @@ TEST_F(JxlReaderTest, StandsAsItsOrientationSays) {
   }
 }
 
-QByteArray displayP3Profile() {
-  const cmsCIExyY white{0.3127, 0.3290, 1.0};
-  const cmsCIExyYTRIPLE primaries{{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}};
-  const double parameters[] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
-  cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, parameters);
-  cmsToneCurve* curves[3] = {curve, curve, curve};
-  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  QByteArray bytes(int(size), '\0');
-  cmsSaveProfileToMem(profile, bytes.data(), &size);
-  cmsCloseProfile(profile);
-  cmsFreeToneCurve(curve);
-  return bytes;
-}
-
 // The primaries of a matrix-shaper profile: the red, green and blue
 // colorants (D50-adapted XYZ) as Little CMS reads them.
 std::array<double, 9> colorants(const QByteArray& icc) {
@@ -191,7 +175,7 @@ std::array<double, 9> colorants(const QByteArray& icc) {
 
 TEST_F(JxlReaderTest, ColourComesAsSrgbOrWithTheProfileOfItsSamples) {
   const QString png = source(8, false);
-  const QByteArray p3 = displayP3Profile();
+  const QByteArray p3 = FormatTest::displayP3Profile();
   {
     QFile out(file("p3.icc"));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(p3) == p3.size());
