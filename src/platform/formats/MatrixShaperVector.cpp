@@ -5,9 +5,11 @@
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define VOX_MATRIX_SHAPER_VECTOR 1
+#if !defined(__clang__)
 // GCC 12's AVX-512 headers start some results from an undefined register,
 // which it then warns may be used uninitialized.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 #endif
 
