@@ -428,10 +428,15 @@ bool decodeAlone(const std::string& name, const QByteArray& bytes, std::vector<u
     heif_context* context = heif_context_alloc();
     heif_image_handle* handle = nullptr;
     heif_image* image = nullptr;
+    // libheif's own decoders, also once Open has put the program's AV1
+    // decoder (HeifAv1Decoder) above them.
+    heif_decoding_options* options = heif_decoding_options_alloc();
+    options->decoder_id = "dav1d";
     bool ok = heif_context_read_from_memory_without_copy(context, data, size, nullptr).code == heif_error_Ok &&
               heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok &&
-              heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code ==
+              heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options).code ==
                   heif_error_Ok;
+    heif_decoding_options_free(options);
     if (image) heif_image_release(image);
     if (handle) heif_image_handle_release(handle);
     heif_context_free(context);

@@ -510,6 +510,30 @@ TEST_F(HeifReaderTest, ALargePictureTakesNoMoreThanItsOwnMemoryAndTheRoom) {
   RecordProperty("peak_resident_mb", int(outcome.peakBytes >> 20));
 }
 
+// The same for AV1. dav1d as libheif's own plugin opens it (a thread and a
+// frame in flight for every core) takes some 60 MB more on 8 cores than on
+// one, past the room; the reader's own plugin (HeifAv1Decoder) decodes one
+// frame at a time. On a machine of one or two cores both stay within the
+// room, so there the test cannot tell them apart: it holds the point only
+// where there are several cores.
+TEST_F(HeifReaderTest, ALargeAvifTakesNoMoreThanItsOwnMemoryAndTheRoom) {
+  if (const QString why = HostileOpen::cannotRun(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  QString log;
+  ASSERT_TRUE(PictTest::runConvert({"-size", "5000x5000", "gradient:#e04010-#2050c0", "-depth", "8", file("large.png")}, &log))
+      << log.toStdString();
+  const QByteArray bytes = FormatTools::fileBytes(heifEnc(file("large.png"), file("large.avif"), {"-p", "speed=9"}));
+  // As above: libheif's planes and dav1d's threads' arena reserve address
+  // space beyond what they hold.
+  const qint64 pictureBytes = qint64(5000) * 5000 * 4, planeBytes = qint64(5000) * 5000 * 3, arenaBytes = qint64(64) << 20;
+  const HostileOpen::Outcome outcome =
+      HostileOpen::open(bytes, "large.avif", pictureBytes + planeBytes + arenaBytes + HostileOpen::kRoomBytes);
+  EXPECT_TRUE(outcome.finished) << outcome.failure.toStdString();
+  EXPECT_TRUE(outcome.opened) << outcome.reason.toStdString();
+  EXPECT_EQ(outcome.size, QSize(5000, 5000));
+  EXPECT_LE(outcome.peakBytes, pictureBytes + HostileOpen::kRoomBytes);
+  RecordProperty("peak_resident_mb", int(outcome.peakBytes >> 20));
+}
+
 TEST_F(HeifReaderTest, KnowsHeifFilesByTheirContent) {
   EXPECT_TRUE(HeifReader::recognises(FormatTools::fileBytes(heifEnc(source(false, false), file("a.heic")))));
   for (const QByteArray& other : {QByteArray("\x89PNG\r\n\x1a\n", 8), QByteArray("RIFF\0\0\0\0WEBP", 12),

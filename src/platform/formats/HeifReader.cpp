@@ -10,6 +10,7 @@
 
 #include "platform/PictureFiles.h"
 #include "platform/formats/Bands.h"
+#include "platform/formats/HeifAv1Decoder.h"
 #include "platform/formats/HeifBoxes.h"
 #include "platform/formats/HeifCodedSize.h"
 #include "platform/formats/Samples.h"
@@ -453,6 +454,9 @@ PictureFormats::Decoded read(const QByteArray& bytes, QString* reason) {
     return {};
   }
 
+  // AV1 through our own decoder (dav1d one frame at a time), in place
+  // before libheif decodes anything.
+  HeifAv1Decoder::registerOnce();
   const std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
   if (!context) {
     *reason = kNoMemory;

@@ -1,6 +1,7 @@
 #pragma once
 // HeifReader: HEIC, HEIF and AVIF pictures, read by libheif (HEVC through
-// libde265, AV1 through dav1d or aom).
+// libde265, AV1 through dav1d in the program's own decoder for libheif,
+// HeifAv1Decoder, which decodes one frame at a time).
 //
 // The primary image is read: its size (and for a grid, the number and the
 // sizes of its tiles) is checked against the open limit before anything is
