@@ -304,18 +304,22 @@ TEST_F(JxlReaderTest, OpenGivesALosslessDisplayP3FileInSrgb) {
   EXPECT_GT(FormatTest::largestDifference(opened, FormatTest::imageMagickReference(file("p3.png"))), 6);
 }
 
-// A lossless 8 x 8 JPEG XL written by libjxl's encoder: `frames` frames of
-// `duration` ticks, or with an ICC profile of iccBytes (sRGB's, a private
-// tag filling it up).
-QByteArray encodedSmall(int frames, int duration, qsizetype iccBytes = 0) {
+// A lossless JPEG XL written by libjxl's encoder, of 8 x 8 frames: `frames`
+// frames of `duration` ticks (an animation when that is not 0; otherwise a
+// still, its frames layers), with an ICC profile of iccBytes when given
+// (sRGB's, a private tag filling it up). On a larger canvas (canvas x
+// canvas pixels) each frame is cropped to 8 x 8 at its corner; when
+// shownAfterLayers, all frames but the last take no time, so that they are
+// shown together with it.
+QByteArray encodedSmall(int frames, int duration, qsizetype iccBytes = 0, int canvas = 8, bool shownAfterLayers = false) {
   JxlEncoder* encoder = JxlEncoderCreate(nullptr);
   JxlEncoderUseContainer(encoder, JXL_TRUE);
   JxlBasicInfo info;
   JxlEncoderInitBasicInfo(&info);
-  info.xsize = info.ysize = 8;
+  info.xsize = info.ysize = quint32(canvas);
   info.bits_per_sample = 8;
   info.uses_original_profile = JXL_TRUE;
-  info.have_animation = frames > 1;
+  info.have_animation = duration > 0;
   info.animation.tps_numerator = 100;
   info.animation.tps_denominator = 1;
   JxlEncoderSetBasicInfo(encoder, &info);
@@ -341,7 +345,11 @@ QByteArray encodedSmall(int frames, int duration, qsizetype iccBytes = 0) {
   for (int frame = 0; frame < frames; ++frame) {
     JxlFrameHeader header;
     JxlEncoderInitFrameHeader(&header);
-    header.duration = quint32(duration);
+    header.duration = quint32(shownAfterLayers && frame < frames - 1 ? 0 : duration);
+    if (canvas > 8) {
+      header.layer_info.have_crop = JXL_TRUE;
+      header.layer_info.xsize = header.layer_info.ysize = 8;
+    }
     JxlEncoderSetFrameHeader(settings, &header);
     const QByteArray samples(8 * 8 * 3, char(frame * 7));
     JxlEncoderAddImageFrame(settings, &format, samples.constData(), std::size_t(samples.size()));
@@ -377,6 +385,44 @@ TEST_F(JxlReaderTest, HostileFilesAreRefusedOrOpenedWithinBounds) {
   ASSERT_FALSE(largeProfile.isEmpty());
   EXPECT_LT(largeProfile.size(), 1 << 20);
   HostileOpen::expectRefused(largeProfile, "large-profile.jxl");
+}
+
+// libjxl blends every layer before the first frame shown onto a canvas of
+// the picture's size: small layers on a large canvas, or many of them,
+// would take seconds of CPU (and, on the large canvas, libjxl's frame
+// memory) before Open answers. They are counted first, from the frames'
+// headers; a file within the bounds opens.
+TEST_F(JxlReaderTest, LayersBeyondTheBoundsAreRefusedBeforeTheyAreBlended) {
+  if (const QString why = HostileOpen::cannotRun(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  const std::string tooMany = "The picture is made of more than 256 layers, which the program does not open.";
+  const std::string tooLarge = "The picture's layers are larger than the program opens.";
+  const struct {
+    const char* name;
+    int layers, canvas;
+    bool animation;
+    std::string reason;  // empty: opens
+  } cases[] = {
+      {"256-layers.jxl", 256, 64, false, ""},
+      // On 864 x 864 the layers' canvases stay within the other bound;
+      // blending them all would take some 8 s of CPU.
+      {"257-layers.jxl", 257, 864, false, tooMany},
+      {"257-frames-shown-as-one.jxl", 257, 864, true, tooMany},
+      // 13 layers on 4000 x 4000: their canvases alone are 8 times the open
+      // limit, and a little (12 would pass).
+      {"13-layers-on-4000.jxl", 13, 4000, false, tooLarge},
+  };
+  for (const auto& c : cases) {
+    const QByteArray bytes = encodedSmall(c.layers, c.animation ? 10 : 0, 0, c.canvas, c.animation);
+    ASSERT_FALSE(bytes.isEmpty()) << c.name;
+    if (c.reason.empty()) {
+      HostileOpen::expectOpens(bytes, c.name, QSize(c.canvas, c.canvas));
+    } else {
+      HostileOpen::expectRefused(bytes, c.name);
+      QString reason;
+      EXPECT_TRUE(JxlReader::read(bytes, &reason).picture.isNull()) << c.name;
+      EXPECT_EQ(reason.toStdString(), c.reason) << c.name;
+    }
+  }
 }
 
 }  // namespace

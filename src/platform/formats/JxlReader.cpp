@@ -88,6 +88,61 @@ void takeRows(void* opaque, size_t x, size_t y, size_t count, const void* pixels
   }
 }
 
+// What libjxl composites before the first frame the file shows. A still
+// may be made of layers, an animation's first shown frame of zero-duration
+// frames before it, and libjxl blends them all before it hands over any
+// pixel. libjxl 0.7 blends each layer onto a canvas of the picture's size
+// that it keeps for the next, so a layer costs the picture's area besides
+// its own: 40 to 75 ns of CPU a canvas pixel (257 layers of 8 x 8 on
+// 864 x 864 take 8 to 10 s, 12 on 4000 x 4000 13 to 17 s), and 0.3 ms of
+// set-up. A small file of many layers could keep Open busy for hours.
+//
+// Layered files from editors hold tens of layers, often cropped to what
+// they cover. The bounds let such files through at the sizes people work
+// at (a 12-megapixel picture of 8 full-size layers or 16 small ones, a
+// 2-megapixel one of 90) and hold the work to compositing the largest
+// picture the program opens eight times over: seconds, not hours.
+constexpr int kMaxLayers = 256;
+constexpr qint64 kMaxLayerWork = 8 * PictureFiles::kMaxOpenPixels;  // pixels: each layer's own and the picture's
+
+// Reads the frame headers only (libjxl skips the frames' data when no
+// pixels are asked for) up to and including the first frame shown. Empty
+// when the layers are within bounds, or when the file is beyond the open
+// limit or broken, which the decode itself then reports; otherwise why
+// the file is refused.
+QString layersBeyondBounds(const QByteArray& bytes) {
+  const std::unique_ptr<JxlDecoder, DecoderDeleter> decoder(JxlDecoderCreate(nullptr));
+  if (!decoder) return kNoMemory;
+  JxlDecoder* const dec = decoder.get();
+  if (JxlDecoderSetCoalescing(dec, JXL_FALSE) != JXL_DEC_SUCCESS ||
+      JxlDecoderSubscribeEvents(dec, JXL_DEC_BASIC_INFO | JXL_DEC_FRAME) != JXL_DEC_SUCCESS ||
+      JxlDecoderSetInput(dec, reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size())) !=
+          JXL_DEC_SUCCESS)
+    return {};
+  JxlDecoderCloseInput(dec);
+  qint64 pictureArea = 0, work = 0;
+  for (int layers = 0;;) {
+    const JxlDecoderStatus status = JxlDecoderProcessInput(dec);
+    if (status == JXL_DEC_BASIC_INFO) {
+      JxlBasicInfo info{};
+      if (JxlDecoderGetBasicInfo(dec, &info) != JXL_DEC_SUCCESS || !PictureFiles::sizeCanBeOpened(info.xsize, info.ysize))
+        return {};
+      pictureArea = qint64(info.xsize) * info.ysize;
+    } else if (status == JXL_DEC_FRAME) {
+      JxlFrameHeader header{};
+      if (JxlDecoderGetFrameHeader(dec, &header) != JXL_DEC_SUCCESS) return {};
+      if (++layers > kMaxLayers)
+        return QStringLiteral("The picture is made of more than %1 layers, which the program does not open.")
+            .arg(kMaxLayers);
+      work += pictureArea + qint64(header.layer_info.xsize) * header.layer_info.ysize;
+      if (work > kMaxLayerWork) return QStringLiteral("The picture's layers are larger than the program opens.");
+      if (header.duration != 0 || header.is_last) return {};
+    } else {
+      return {};
+    }
+  }
+}
+
 }  // namespace
 
 bool recognises(const QByteArray& bytes) {
@@ -97,6 +152,10 @@ bool recognises(const QByteArray& bytes) {
 }
 
 PictureFormats::Decoded read(const QByteArray& bytes, QString* reason) {
+  if (const QString beyond = layersBeyondBounds(bytes); !beyond.isEmpty()) {
+    *reason = beyond;
+    return {};
+  }
   const std::unique_ptr<JxlDecoder, DecoderDeleter> decoder(JxlDecoderCreate(nullptr));
   const std::unique_ptr<void, RunnerDeleter> runner(
       JxlThreadParallelRunnerCreate(nullptr, std::size_t(Bands::cores())));

@@ -3,8 +3,10 @@
 // threads as there are cores).
 //
 // The size in the basic info is checked against the open limit before
-// anything is allocated; only the first frame is decoded (of an animation,
-// its first picture), straight into the picture's rows. libjxl stands the
+// anything is allocated, and the layers libjxl would blend into the first
+// frame shown are counted from the frames' headers first (a file of too
+// many, or too large, is refused); only the first frame is decoded (of an
+// animation, its first picture), straight into the picture's rows. libjxl stands the
 // picture up by its own orientation field, so `orientation` stays 1.
 // Samples deeper than 8 bits come as 16 bits and go to 8 exactly; see-through
 // parts lie on white (Samples.h).
