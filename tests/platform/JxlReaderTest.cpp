@@ -100,7 +100,7 @@ TEST_F(JxlReaderTest, LossyFilesMatchDjxl) {
 }
 
 // A lossless JPEG XL of `picture` (opaque, 8 bits) whose orientation field
-// says `orientation`, written by libjxl's encoder.
+// says `orientation`, written by libjxl's encoder at its quickest effort.
 QByteArray encodedWithOrientation(const Picture& picture, int orientation) {
   JxlEncoder* encoder = JxlEncoderCreate(nullptr);
   JxlBasicInfo info;
@@ -116,21 +116,31 @@ QByteArray encodedWithOrientation(const Picture& picture, int orientation) {
   JxlEncoderSetColorEncoding(encoder, &srgb);
   JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(encoder, nullptr);
   JxlEncoderSetFrameLossless(settings, JXL_TRUE);
-  QByteArray samples;
+  JxlEncoderFrameSettingsSetOption(settings, JXL_ENC_FRAME_SETTING_EFFORT, 1);
+  QByteArray samples(qsizetype(picture.Width()) * picture.Height() * 3, Qt::Uninitialized);
+  char* sample = samples.data();
   for (int y = 0; y < picture.Height(); ++y)
     for (int x = 0; x < picture.Width(); ++x) {
       const quint32 p = picture.constRow(y)[x];
-      samples += char(p >> 16) + QByteArray(1, char(p >> 8)) + QByteArray(1, char(p));
+      *sample++ = char(p >> 16);
+      *sample++ = char(p >> 8);
+      *sample++ = char(p);
     }
   const JxlPixelFormat format{3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
   JxlEncoderAddImageFrame(settings, &format, samples.constData(), std::size_t(samples.size()));
   JxlEncoderCloseInput(encoder);
-  QByteArray out(1 << 16, '\0');
-  uint8_t* next = reinterpret_cast<uint8_t*>(out.data());
-  size_t available = std::size_t(out.size());
-  const bool done = JxlEncoderProcessOutput(encoder, &next, &available) == JXL_ENC_SUCCESS;
+  QByteArray out;
+  JxlEncoderStatus status = JXL_ENC_NEED_MORE_OUTPUT;
+  while (status == JXL_ENC_NEED_MORE_OUTPUT) {
+    const qsizetype done = out.size();
+    out.resize(done + (1 << 20));
+    uint8_t* next = reinterpret_cast<uint8_t*>(out.data() + done);
+    size_t available = 1 << 20;
+    status = JxlEncoderProcessOutput(encoder, &next, &available);
+    out.resize(out.size() - qsizetype(available));
+  }
   JxlEncoderDestroy(encoder);
-  return done ? out.left(out.size() - qsizetype(available)) : QByteArray();
+  return status == JXL_ENC_SUCCESS ? out : QByteArray();
 }
 
 TEST_F(JxlReaderTest, StandsAsItsOrientationSays) {
@@ -149,7 +159,13 @@ TEST_F(JxlReaderTest, StandsAsItsOrientationSays) {
       }
     const QByteArray bytes = encodedWithOrientation(stored, orientation);
     ASSERT_FALSE(bytes.isEmpty());
-    EXPECT_EQ(PictTest::firstDifference(read(bytes, "orientation").picture, expected), "") << "orientation " << orientation;
+    // The reader gives the picture as stored and leaves the turn to Open.
+    QString reason, error;
+    const PictureFormats::Decoded decoded = JxlReader::read(bytes, &reason);
+    EXPECT_EQ(decoded.orientation, orientation);
+    EXPECT_EQ(PictTest::firstDifference(decoded.picture, stored), "") << "orientation " << orientation;
+    EXPECT_EQ(PictTest::firstDifference(PictureFiles::fromBytes(bytes, "turned.jxl", &error, &reason), expected), "")
+        << "orientation " << orientation << ": " << reason.toStdString();
   }
 }
 
@@ -264,26 +280,47 @@ TEST_F(JxlReaderTest, RefusesSizesBeyondTheOpenLimitAtOnce) {
     EXPECT_FALSE(JxlReader::recognises(other)) << other.toHex().toStdString();
 }
 
-// libjxl hands rows to the picture as it finishes them, but libjxl 0.7
-// keeps the whole frame besides, in 32-bit float planes and more: some
-// 360 MB for 5000 x 5000, which no reader of ours can take from it. This
-// holds what it takes to that (16 bytes a pixel besides the picture), so
-// that a copy of ours on top shows. Under a tighter address-space limit
-// libjxl 0.7 ends the process (a trap) instead of failing the decode.
-TEST_F(JxlReaderTest, ALargePictureTakesItsOwnMemoryAndLibjxlsFrame) {
+// libjxl 0.7 hands rows over as it finishes them only as 8-bit samples into
+// a buffer or as floats to a callback, and only for a picture it need not
+// turn; otherwise it keeps whole frames besides (300 to 600 MB for 5000 x
+// 5000). What it keeps in any case grows with the picture too: VarDCT's
+// loop filters keep rows across its groups, some 3 bytes a pixel (75 MB
+// here). A 16-bit file and a turned one take no more than an 8-bit one;
+// a turned picture is turned by Open into a second picture. The
+// address-space limit leaves room for the whole frames: under a tighter
+// one libjxl 0.7 ends the process (a trap) instead of failing the decode.
+TEST_F(JxlReaderTest, ALargePictureTakesItsOwnMemoryAndLibjxlsRows) {
   if (const QString why = HostileOpen::cannotRun(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
   QString log;
-  ASSERT_TRUE(PictTest::runConvert({"-size", "5000x5000", "gradient:#e04010-#2050c0", "-depth", "8", file("large.png")}, &log))
-      << log.toStdString();
-  const QByteArray bytes = FormatTools::fileBytes(cjxl(file("large.png"), file("large.jxl"), {"-e", "1"}));
-  const qint64 pictureBytes = qint64(5000) * 5000 * 4, libjxlBytes = qint64(5000) * 5000 * 16;
-  const HostileOpen::Outcome outcome =
-      HostileOpen::open(bytes, "large.jxl", pictureBytes + 2 * libjxlBytes + HostileOpen::kRoomBytes);
-  EXPECT_TRUE(outcome.finished) << outcome.failure.toStdString();
-  EXPECT_TRUE(outcome.opened) << outcome.reason.toStdString();
-  EXPECT_EQ(outcome.size, QSize(5000, 5000));
-  EXPECT_LE(outcome.peakBytes, pictureBytes + libjxlBytes + HostileOpen::kRoomBytes);
-  RecordProperty("peak_resident_mb", int(outcome.peakBytes >> 20));
+  for (int depth : {8, 16})
+    ASSERT_TRUE(PictTest::runConvert({"-size", "5000x5000", "gradient:#e04010-#2050c0", "-depth", QString::number(depth),
+                                      file(QStringLiteral("large%1.png").arg(depth))},
+                                     &log))
+        << log.toStdString();
+  Picture gradient(5000, 5000);
+  for (int y = 0; y < gradient.Height(); ++y)
+    for (int x = 0; x < gradient.Width(); ++x) gradient.row(y)[x] = 0xff000000u | quint32(x * 255 / 4999) << 16 | quint32(y * 255 / 4999);
+  const qint64 pictureBytes = qint64(5000) * 5000 * 4, rowsBytes = qint64(5000) * 5000 * 3,
+               framesBytes = qint64(5000) * 5000 * 24;
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    int pictures;  // the picture's own memory, and its turned copy
+  } cases[] = {
+      {"8 bits", FormatTools::fileBytes(cjxl(file("large8.png"), file("large8.jxl"), {"-e", "1"})), 1},
+      {"16 bits", FormatTools::fileBytes(cjxl(file("large16.png"), file("large16.jxl"), {"-e", "1"})), 1},
+      {"turned (orientation 6)", encodedWithOrientation(gradient, 6), 2},
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.bytes.isEmpty()) << c.name;
+    const HostileOpen::Outcome outcome =
+        HostileOpen::open(c.bytes, "large.jxl", c.pictures * pictureBytes + framesBytes + HostileOpen::kRoomBytes);
+    EXPECT_TRUE(outcome.finished) << c.name << ": " << outcome.failure.toStdString();
+    EXPECT_TRUE(outcome.opened) << c.name << ": " << outcome.reason.toStdString();
+    EXPECT_EQ(outcome.size, QSize(5000, 5000)) << c.name;
+    EXPECT_LE(outcome.peakBytes, c.pictures * pictureBytes + rowsBytes + HostileOpen::kRoomBytes) << c.name;
+    RecordProperty(QStringLiteral("peak_resident_mb %1").arg(c.name).toStdString(), int(outcome.peakBytes >> 20));
+  }
 }
 
 // Through Open: a lossless Display P3 file arrives in sRGB as ImageMagick
