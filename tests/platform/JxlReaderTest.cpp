@@ -428,9 +428,9 @@ TEST_F(JxlReaderTest, HostileFilesAreRefusedOrOpenedWithinBounds) {
 // the picture's size: small layers on a large canvas, or many of them,
 // would take seconds of CPU (and, on the large canvas, libjxl's frame
 // memory) before Open answers. They are counted first, from the frames'
-// headers; a file within the bounds opens.
+// headers; a file within the bounds opens. In a child process under the
+// address-space limit, where it can run, as well as here.
 TEST_F(JxlReaderTest, LayersBeyondTheBoundsAreRefusedBeforeTheyAreBlended) {
-  if (const QString why = HostileOpen::cannotRun(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
   const std::string tooMany = "The picture is made of more than 256 layers, which the program does not open.";
   const std::string tooLarge = "The picture's layers are larger than the program opens.";
   const struct {
@@ -448,18 +448,21 @@ TEST_F(JxlReaderTest, LayersBeyondTheBoundsAreRefusedBeforeTheyAreBlended) {
       // limit, and a little (12 would pass).
       {"13-layers-on-4000.jxl", 13, 4000, false, tooLarge},
   };
+  const QString cannotRun = HostileOpen::cannotRun();
   for (const auto& c : cases) {
     const QByteArray bytes = encodedSmall(c.layers, c.animation ? 10 : 0, 0, c.canvas, c.animation);
     ASSERT_FALSE(bytes.isEmpty()) << c.name;
-    if (c.reason.empty()) {
+    QString reason;
+    const Picture picture = JxlReader::read(bytes, &reason).picture;
+    EXPECT_EQ(reason.toStdString(), c.reason) << c.name;
+    EXPECT_EQ(picture.isNull(), !c.reason.empty()) << c.name;
+    if (!cannotRun.isEmpty()) continue;
+    if (c.reason.empty())
       HostileOpen::expectOpens(bytes, c.name, QSize(c.canvas, c.canvas));
-    } else {
+    else
       HostileOpen::expectRefused(bytes, c.name);
-      QString reason;
-      EXPECT_TRUE(JxlReader::read(bytes, &reason).picture.isNull()) << c.name;
-      EXPECT_EQ(reason.toStdString(), c.reason) << c.name;
-    }
   }
+  if (!cannotRun.isEmpty()) GTEST_SKIP() << "in a child: " << cannotRun.toStdString();
 }
 
 }  // namespace
