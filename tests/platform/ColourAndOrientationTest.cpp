@@ -145,18 +145,23 @@ TEST_F(ColourAndOrientation, PngColourChunksConvertAsTheMatchingProfile) {
 
 namespace {
 
-// An RGB profile of these primaries and white with one gamma curve.
-QByteArray gammaProfileOf(const cmsCIExyY& white, const cmsCIExyYTRIPLE& primaries, double gamma) {
-  cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
-  cmsToneCurve* curves[3] = {curve, curve, curve};
+// An RGB profile of these primaries and white with gamma curves for red,
+// green and blue.
+QByteArray gammaProfileOf(const cmsCIExyY& white, const cmsCIExyYTRIPLE& primaries, double red, double green,
+                          double blue) {
+  cmsToneCurve* curves[3] = {cmsBuildGamma(nullptr, red), cmsBuildGamma(nullptr, green), cmsBuildGamma(nullptr, blue)};
   cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-  cmsFreeToneCurve(curve);
+  for (cmsToneCurve* curve : curves) cmsFreeToneCurve(curve);
   cmsUInt32Number size = 0;
   cmsSaveProfileToMem(profile, nullptr, &size);
   QByteArray bytes(qsizetype(size), '\0');
   cmsSaveProfileToMem(profile, bytes.data(), &size);
   cmsCloseProfile(profile);
   return bytes;
+}
+
+QByteArray gammaProfileOf(const cmsCIExyY& white, const cmsCIExyYTRIPLE& primaries, double gamma) {
+  return gammaProfileOf(white, primaries, gamma, gamma, gamma);
 }
 
 }  // namespace
@@ -178,6 +183,10 @@ TEST_F(ColourAndOrientation, MatrixShaperProfilesConvertEveryColourAsLittleCmsDo
       {"Display P3", FormatTest::displayP3Profile()},
       {"Adobe RGB", FormatTest::adobeRgbProfile()},
       {"P3 primaries, gamma 2.2", FormatTest::gammaProfile(2.2, true)},
+      // A curve for each channel: the integer tables, where the vector
+      // path (one curve for all three) does not serve.
+      {"P3 primaries, gammas 2.2, 2.0 and 1.8",
+       gammaProfileOf({0.3127, 0.3290, 1}, {{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}}, 2.2, 2.0, 1.8)},
       // ProPhoto's primaries: a matrix whose terms need more than 16 bits
       // at the finest fixed-point scale.
       {"ProPhoto", gammaProfileOf(d50, {{0.7347, 0.2653, 1}, {0.1596, 0.8404, 1}, {0.0366, 0.0001, 1}}, 1.8)},

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "FormatTestSupport.h"
@@ -106,6 +107,81 @@ TEST_F(HeifReaderTest, DeepSamplesRoundToEightBitsExactly) {
     });
     EXPECT_EQ(PictTest::firstDifference(read(c.path).picture, expected), "") << c.path.toStdString();
   }
+}
+
+// Odd sizes (4:2:0 and 4:2:2 chroma then covers half a pixel at the right
+// and bottom edges), 4:4:4 and RGB-coded pictures, alpha, grey ones (8 bits
+// and deeper), each as heif-convert decodes it.
+TEST_F(HeifReaderTest, OddSizesFullChromaAndGreyFilesMatchHeifConvert) {
+  // A PNG of source's picture with its colour type and depth stated:
+  // ImageMagick writes a small picture as a palette, which heif-enc codes
+  // in 10 bits.
+  const auto png = [&](const QString& source, bool grey, bool seeThrough, bool deep) {
+    const QString path = file(QStringLiteral("%1-%2%3%4.png").arg(QFileInfo(source).baseName()).arg(grey).arg(seeThrough).arg(deep));
+    QStringList arguments{source};
+    if (grey) arguments << "-colorspace" << "Gray";
+    arguments << "-define" << QStringLiteral("png:color-type=%1").arg((grey ? 0 : 2) + (seeThrough ? 4 : 0)) << "-define"
+              << QStringLiteral("png:bit-depth=%1").arg(deep ? 16 : 8) << path;
+    QString log;
+    EXPECT_TRUE(PictTest::runConvert(arguments, &log)) << log.toStdString();
+    return path;
+  };
+  QString log;
+  ASSERT_TRUE(PictTest::runConvert({"-size", "1x1", "xc:#e0401080", file("one.png")}, &log)) << log.toStdString();
+  // aom in Debian 12 codes no 1 x 1 AV1 and no 10-bit AV1 this small: the
+  // AVIF cases are 9 x 17, of 8 or 12 bits.
+  const struct {
+    QString path;
+    int bits;
+  } cases[] = {
+      {heifEnc(png(source(false, false, "17x9"), false, false, false), file("17x9.heic")), 8},
+      {heifEnc(png(file("one.png"), false, true, false), file("1x1-alpha.heic")), 8},
+      {heifEnc(png(source(true, true, "17x9"), false, true, true), file("17x9-ten-alpha.heic"), {"-b", "10"}), 10},
+      {heifEnc(png(source(false, false, "17x9"), false, false, false), file("17x9-444.heic"), {"-p", "chroma=444"}), 8},
+      {heifEnc(png(source(false, false, "17x9"), false, false, false), file("17x9-rgb.heic"),
+               {"-L", "-p", "chroma=444", "--matrix_coefficients=0"}),
+       8},
+      {heifEnc(png(source(true, true, "9x17"), false, true, true), file("9x17-twelve-422-alpha.avif"),
+               {"-A", "-b", "12", "-p", "chroma=422"}),
+       12},
+      {heifEnc(png(source(true, true, "9x17"), false, true, true), file("9x17-twelve-444-alpha.avif"),
+               {"-A", "-b", "12", "-p", "chroma=444"}),
+       12},
+      {heifEnc(png(source(false, true, "9x17"), true, true, false), file("9x17-grey-alpha.avif"), {"-A"}), 8},
+      {heifEnc(png(source(true, false, "9x17"), true, false, true), file("9x17-grey-twelve.avif"), {"-A", "-b", "12"}), 12},
+  };
+  for (const auto& c : cases) {
+    const double max = (1 << c.bits) - 1;
+    const int shift = 16 - c.bits;
+    const Picture expected = FormatTools::referencePicture(heifConvert(c.path), [&](Sample16 s) {
+      return FormatTools::rgb(FormatTools::onWhite(s.red >> shift, s.alpha >> shift, max),
+                              FormatTools::onWhite(s.green >> shift, s.alpha >> shift, max),
+                              FormatTools::onWhite(s.blue >> shift, s.alpha >> shift, max));
+    });
+    EXPECT_EQ(PictTest::firstDifference(read(c.path).picture, expected), "") << c.path.toStdString();
+  }
+}
+
+// An alpha picture whose stream is smaller than its box and its picture
+// say: libheif 1.15 checks neither and hands the smaller plane over beside
+// the picture's, and it is not read past its end.
+TEST_F(HeifReaderTest, AnAlphaPlaneSmallerThanThePictureIsRefused) {
+  const HeifTest::Coded colour =
+      HeifTest::codedPicture(FormatTools::fileBytes(heifEnc(source(false, false, "128x128"), file("colour.heic"))));
+  const HeifTest::Coded small =
+      HeifTest::codedPicture(FormatTools::fileBytes(heifEnc(source(false, false, "128x64"), file("alpha.heic"))));
+  const QByteArray alphaType = HeifTest::fullBox("auxC", 0, 0, QByteArray("urn:mpeg:hevc:2015:auxid:1", 27));
+  const auto withAlpha = [&](const HeifTest::Coded& alpha) {
+    return HeifTest::file("heic", {colour.configuration, HeifTest::ispe(128, 128), alpha.configuration, alphaType},
+                          {{colour.itemType, colour.data, {0, 1}}, {alpha.itemType, alpha.data, {2, 1, 3}, true}}, {},
+                          {{1, 0}});
+  };
+  QString reason;
+  EXPECT_TRUE(HeifReader::read(withAlpha(small), &reason).picture.isNull());
+  EXPECT_EQ(reason.toStdString(), "The picture file is broken.");
+  // The same file with an alpha picture of the picture's size opens.
+  const PictureFormats::Decoded whole = HeifReader::read(withAlpha(colour), &reason);
+  EXPECT_EQ(whole.picture.size(), QSize(128, 128)) << reason.toStdString();
 }
 
 // The picture of `plain` turned counter-clockwise by quarter turns, then
@@ -408,27 +484,29 @@ TEST_F(HeifReaderTest, HostileFilesAreRefusedWithinBounds) {
   EXPECT_FALSE(HeifReader::read(single(largeAv1, 4096, 4096), &reason).picture.isNull()) << reason.toStdString();
 }
 
-// libheif 1.15 decodes into a buffer of its own (interleaved RGB), which is
-// copied into the picture: the two together are the peak of an Open, with
-// the room above them, and nothing else may come on top.
-TEST_F(HeifReaderTest, ALargePictureTakesItsOwnMemoryAndLibheifsBuffer) {
+// libheif 1.15 hands over its decoded picture as planes of R, G and B; the
+// reader gives their rows back as it fills the picture from them, so the
+// peak of an Open stays within the picture's own memory and the room above
+// it, as for every other format.
+TEST_F(HeifReaderTest, ALargePictureTakesNoMoreThanItsOwnMemoryAndTheRoom) {
   if (const QString why = HostileOpen::cannotRun(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
   QString log;
   ASSERT_TRUE(PictTest::runConvert({"-size", "5000x5000", "gradient:#e04010-#2050c0", "-depth", "8", file("large.png")}, &log))
       << log.toStdString();
   const QByteArray bytes =
       FormatTools::fileBytes(heifEnc(file("large.png"), file("large.heic"), {"-p", "preset=ultrafast"}));
-  // Inside libheif, its RGB buffer and the YCbCr planes it converts from
-  // meet; a second malloc arena (libde265's threads) reserves 64 MB of
-  // address space more. The limit gives room for both; what is checked is
-  // the resident memory.
-  const qint64 pictureBytes = qint64(5000) * 5000 * 4, libheifBytes = qint64(5000) * 5000 * 3;
+  // Address space, not memory: libheif's planes (8-bit R, G and B) stay
+  // mapped until the picture is filled, their pages given back but not
+  // their addresses, and a second malloc arena (libde265's threads)
+  // reserves 64 MB. The limit gives room for both; what is checked is the
+  // resident memory.
+  const qint64 pictureBytes = qint64(5000) * 5000 * 4, planeBytes = qint64(5000) * 5000 * 3, arenaBytes = qint64(64) << 20;
   const HostileOpen::Outcome outcome =
-      HostileOpen::open(bytes, "large.heic", pictureBytes + 2 * libheifBytes + HostileOpen::kRoomBytes);
+      HostileOpen::open(bytes, "large.heic", pictureBytes + planeBytes + arenaBytes + HostileOpen::kRoomBytes);
   EXPECT_TRUE(outcome.finished) << outcome.failure.toStdString();
   EXPECT_TRUE(outcome.opened) << outcome.reason.toStdString();
   EXPECT_EQ(outcome.size, QSize(5000, 5000));
-  EXPECT_LE(outcome.peakBytes, pictureBytes + libheifBytes + HostileOpen::kRoomBytes);
+  EXPECT_LE(outcome.peakBytes, pictureBytes + HostileOpen::kRoomBytes);
   RecordProperty("peak_resident_mb", int(outcome.peakBytes >> 20));
 }
 

@@ -120,7 +120,9 @@ inline Coded codedPicture(const QByteArray& file) {
 }
 
 // A HEIF file: items with their types, data and properties (indices into
-// `properties`, the first of each essential), the first item the primary.
+// `properties`, the first of each essential), the first item the primary;
+// derivedFrom: (item, its inputs); auxiliaryOf: (an auxiliary item, such
+// as an alpha picture, the item it belongs to).
 struct Item {
   QByteArray type;
   QByteArray data;
@@ -128,7 +130,8 @@ struct Item {
   bool hidden = false;
 };
 inline QByteArray file(const QByteArray& brand, const QList<QByteArray>& properties, const QList<Item>& items,
-                       const QList<std::pair<int, QList<int>>>& derivedFrom = {}) {
+                       const QList<std::pair<int, QList<int>>>& derivedFrom = {},
+                       const QList<std::pair<int, int>>& auxiliaryOf = {}) {
   const auto id = [](int index) { return quint32(index + 1); };
   QByteArray infeBoxes;
   for (int i = 0; i < items.size(); ++i)
@@ -148,6 +151,7 @@ inline QByteArray file(const QByteArray& brand, const QList<QByteArray>& propert
     for (int input : inputs) body += u16(id(input));
     references += box("dimg", body);
   }
+  for (const auto& [auxiliary, master] : auxiliaryOf) references += box("auxl", u16(id(auxiliary)) + u16(1) + u16(id(master)));
   const QByteArray ftyp = box("ftyp", brand + u32(0) + "mif1" + brand + "miaf");
   // Identical data is stored once.
   QList<QByteArray> stored;

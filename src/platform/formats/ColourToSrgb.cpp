@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/formats/Bands.h"
+#include "platform/formats/MatrixShaperVector.h"
 
 namespace ColourToSrgb {
 namespace {
@@ -41,6 +42,8 @@ struct Conversion {
   bool matrixShaper = false;
   std::array<std::array<quint64, 256>, 3> contributions{};
   std::vector<uchar> encode;
+  // The same sixteen pixels at a time, where the processor can.
+  std::unique_ptr<MatrixShaperVector> vector;
   ~Conversion() {
     if (transform) cmsDeleteTransform(transform);
   }
@@ -245,6 +248,12 @@ bool prepareMatrixShaper(cmsHPROFILE profile, Conversion* conversion) {
       conversion->encode[std::size_t(lane)] = uchar(std::lround(encoded * 255));
     }
     conversion->matrixShaper = true;
+    const bool oneCurve = std::equal(linear[0], linear[0] + 256, linear[1]) &&
+                          std::equal(linear[0], linear[0] + 256, linear[2]);
+    if (oneCurve && MatrixShaperVector::available()) {
+      conversion->vector = std::make_unique<MatrixShaperVector>();
+      if (!conversion->vector->prepare(linear[0], matrix)) conversion->vector.reset();
+    }
     return true;
   }
   return false;  // a matrix too far from sRGB's for 16 bits: lcms converts
@@ -354,6 +363,10 @@ void convert(Picture& picture, const PictureFormats::ColourInfo& colour) {
         auto* row = reinterpret_cast<quint32*>(bits + stride * y);
         for (int x = 0; x < width; ++x) row[x] = conversion->greyColours[row[x] & 0xff];
       }
+      return;
+    }
+    if (conversion->vector) {
+      for (int y = first; y < end; ++y) conversion->vector->convertRow(reinterpret_cast<quint32*>(bits + stride * y), width);
       return;
     }
     if (conversion->matrixShaper) {

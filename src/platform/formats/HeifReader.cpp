@@ -2,7 +2,10 @@
 
 #include <QHash>
 #include <libheif/heif.h>
+#include <algorithm>
 #include <memory>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/PictureFiles.h"
@@ -179,6 +182,176 @@ PictureFormats::ColourInfo colourOf(const heif_image_handle* handle) {
   return colour;
 }
 
+// ---- From libheif's image to the picture's rows
+//
+// libheif 1.15 turns every YCbCr picture into planes of R, G and B (4:4:4,
+// the coded depth) as it decodes, before it turns and mirrors it, whatever
+// it is asked for: asked for YCbCr, it converts those planes back. Grey
+// pictures stay one plane. So the planes it holds are asked for as they
+// are (colorspace and chroma undefined) and made into the picture's pixels
+// here; asked for interleaved RGB, libheif would interleave them into a
+// buffer of its own first.
+
+// One plane of libheif's image: `bits` deep, one byte a sample up to 8,
+// two (in the machine's order) beyond.
+struct Plane {
+  const uchar* samples = nullptr;
+  int stride = 0;
+  int bits = 0;
+  bool deep() const { return bits > 8; }
+};
+
+// The planes the picture is made of: red, green and blue (one grey plane
+// three times), and alpha when the picture has it.
+struct Planes {
+  Plane red, green, blue, alpha;
+  bool premultiplied = false;
+};
+
+// The planes of a decoded image whose layout is read here (planar RGB, or
+// grey of 8 bits), each as large as the image; false for any other (read
+// through libheif's interleaved RGB instead).
+bool planesOf(heif_image* image, int width, int height, Planes* planes) {
+  const auto plane = [&](heif_channel channel, Plane* out) {
+    if (!heif_image_has_channel(image, channel) || heif_image_get_width(image, channel) != width ||
+        heif_image_get_height(image, channel) != height)
+      return false;
+    out->bits = heif_image_get_bits_per_pixel_range(image, channel);
+    out->samples = heif_image_get_plane_readonly(image, channel, &out->stride);
+    return out->samples && out->bits >= 8 && out->bits <= 16 &&
+           qint64(out->stride) >= qint64(width) * (out->deep() ? 2 : 1);
+  };
+  const heif_colorspace colorspace = heif_image_get_colorspace(image);
+  const heif_chroma chroma = heif_image_get_chroma_format(image);
+  if (colorspace == heif_colorspace_RGB && chroma == heif_chroma_444) {
+    if (!plane(heif_channel_R, &planes->red) || !plane(heif_channel_G, &planes->green) ||
+        !plane(heif_channel_B, &planes->blue) || planes->green.bits != planes->red.bits ||
+        planes->blue.bits != planes->red.bits)
+      return false;
+  } else if (colorspace == heif_colorspace_monochrome && chroma == heif_chroma_monochrome) {
+    // libheif makes deep grey into RGB through its YCbCr steps (and the
+    // range nclx states); only 8-bit grey it copies as it is.
+    if (!plane(heif_channel_Y, &planes->red) || planes->red.deep()) return false;
+    planes->green = planes->blue = planes->red;
+  } else {
+    return false;
+  }
+  if (heif_image_has_channel(image, heif_channel_Alpha)) {
+    if (!plane(heif_channel_Alpha, &planes->alpha)) return false;
+    planes->premultiplied = heif_image_is_premultiplied_alpha(image);
+  }
+  return true;
+}
+
+// Hands the memory of a plane's rows [first, end) back to the system, whole
+// pages only, once they are read: libheif's planes of a large picture are
+// more than the room an Open may take beside the picture, and libheif
+// frees them only all at once, after the picture is filled. Nothing reads
+// them again; the image is released next.
+class RowsGivenBack {
+public:
+  explicit RowsGivenBack(const Plane& plane) : plane_(plane) {}
+  void upTo(int first, int end) {
+    static const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
+    const quintptr begin = std::max(givenBack_, (quintptr(plane_.samples + qint64(first) * plane_.stride) + page - 1) & ~(page - 1));
+    const quintptr stop = quintptr(plane_.samples + qint64(end) * plane_.stride) & ~(page - 1);
+    if (begin >= stop) return;
+    ::madvise(reinterpret_cast<void*>(begin), stop - begin, MADV_DONTNEED);
+    givenBack_ = stop;
+  }
+
+private:
+  Plane plane_;
+  quintptr givenBack_ = 0;
+};
+
+// The samples of one row of a plane as 0..max, clipped to max (a broken
+// stream may set bits beyond `bits`).
+quint32 sampleAt(const Plane& plane, const uchar* row, int x) {
+  if (!plane.deep()) return row[x];
+  const quint32 max = (quint32(1) << plane.bits) - 1;
+  return std::min<quint32>(reinterpret_cast<const quint16*>(row)[x], max);
+}
+
+// Rows [first, end) of the planes into 0xffRRGGBB: deeper samples to 8 bits
+// as round(v * 255 / max), see-through ones on white (Samples.h), colour
+// and alpha each in units of their own maximum.
+void planeRows(const Planes& planes, const std::vector<uchar>& eight, int first, int end, int width, uchar* bits,
+               qsizetype bytesPerLine) {
+  const Plane& alpha = planes.alpha;
+  const quint64 colourMax = (quint64(1) << planes.red.bits) - 1;
+  const quint64 alphaMax = (quint64(1) << alpha.bits) - 1;
+  // c / Mc * a / Ma + (1 - a / Ma), or premultiplied c / Mc + (1 - a / Ma)
+  // (at most 1), in units of Mc * Ma, to 8 bits.
+  const auto onWhite = [&](quint64 c, quint64 a) {
+    const quint64 units = planes.premultiplied ? std::min(c * alphaMax + colourMax * (alphaMax - a), colourMax * alphaMax)
+                                               : c * a + colourMax * (alphaMax - a);
+    return quint32(Samples::rounded(units * 255, colourMax * alphaMax));
+  };
+  for (int y = first; y < end; ++y) {
+    const uchar* red = planes.red.samples + qint64(y) * planes.red.stride;
+    const uchar* green = planes.green.samples + qint64(y) * planes.green.stride;
+    const uchar* blue = planes.blue.samples + qint64(y) * planes.blue.stride;
+    auto* out = reinterpret_cast<quint32*>(bits + bytesPerLine * y);
+    if (!alpha.samples) {
+      if (!planes.red.deep()) {
+        for (int x = 0; x < width; ++x) out[x] = Samples::rgb(red[x], green[x], blue[x]);
+      } else {
+        for (int x = 0; x < width; ++x)
+          out[x] = Samples::rgb(eight[sampleAt(planes.red, red, x)], eight[sampleAt(planes.green, green, x)],
+                                eight[sampleAt(planes.blue, blue, x)]);
+      }
+      continue;
+    }
+    const uchar* see = alpha.samples + qint64(y) * alpha.stride;
+    if (!planes.red.deep() && !alpha.deep()) {
+      if (planes.premultiplied) {
+        for (int x = 0; x < width; ++x)
+          out[x] = Samples::rgb(Samples::premultipliedOnWhite8(red[x], see[x]),
+                                Samples::premultipliedOnWhite8(green[x], see[x]),
+                                Samples::premultipliedOnWhite8(blue[x], see[x]));
+      } else {
+        for (int x = 0; x < width; ++x)
+          out[x] = Samples::rgb(Samples::onWhite8(red[x], see[x]), Samples::onWhite8(green[x], see[x]),
+                                Samples::onWhite8(blue[x], see[x]));
+      }
+      continue;
+    }
+    for (int x = 0; x < width; ++x) {
+      const quint64 a = sampleAt(alpha, see, x);
+      out[x] = Samples::rgb(onWhite(sampleAt(planes.red, red, x), a), onWhite(sampleAt(planes.green, green, x), a),
+                            onWhite(sampleAt(planes.blue, blue, x), a));
+    }
+  }
+}
+
+// The planes into the picture, in bands over the cores, each band handing
+// back the planes' rows it has read as it goes.
+void fromPlanes(const Planes& planes, Picture& picture) {
+  std::vector<uchar> eight;
+  if (planes.red.deep()) {
+    const quint64 max = (quint64(1) << planes.red.bits) - 1;
+    eight.resize(std::size_t(max) + 1);
+    for (quint64 v = 0; v <= max; ++v) eight[v] = uchar(Samples::toEightBits(v, planes.red.bits));
+  }
+  // Rows between two hand-backs: a few hundred KB of each plane.
+  constexpr int kRowsPerStep = 64;
+  const int width = picture.Width(), height = picture.Height();
+  uchar* bits = picture.image().bits();  // detached here, once, before the bands write
+  const qsizetype bytesPerLine = picture.image().bytesPerLine();
+  Bands::overRows(height, qint64(width) * height, 1, [&](int first, int end) {
+    std::vector<RowsGivenBack> givenBack;
+    for (const Plane* plane : {&planes.red, &planes.green, &planes.blue, &planes.alpha})
+      if (plane->samples && (plane == &planes.red || plane->samples != planes.red.samples))
+        givenBack.emplace_back(*plane);
+    for (int step = first; step < end; step += kRowsPerStep) {
+      const int stepEnd = std::min(end, step + kRowsPerStep);
+      planeRows(planes, eight, step, stepEnd, width, bits, bytesPerLine);
+      for (RowsGivenBack& plane : givenBack) plane.upTo(first, stepEnd);
+    }
+  });
+}
+
 // Interleaved samples (one byte each, or for deep ones two, little-endian,
 // of `bits` bits) into 0xffRRGGBB, see-through ones on white.
 void copyRows(const uchar* samples, int stride, bool deep, int bits, bool alpha, bool premultiplied,
@@ -317,10 +490,6 @@ PictureFormats::Decoded read(const QByteArray& bytes, QString* reason) {
     return {};
   }
 
-  const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
-  const bool deep = heif_image_handle_get_luma_bits_per_pixel(handle.get()) > 8;
-  const heif_chroma chroma = deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
-                                  : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
   const std::unique_ptr<heif_decoding_options, OptionsDeleter> options(heif_decoding_options_alloc());
   if (!options) {
     *reason = kNoMemory;
@@ -328,42 +497,64 @@ PictureFormats::Decoded read(const QByteArray& bytes, QString* reason) {
   }
   options->ignore_transformations = 0;  // libheif turns and mirrors the picture as irot and imir say
   options->convert_hdr_to_8bit = 0;     // deep samples are rounded here, exactly
-  heif_image* rawImage = nullptr;
-  const heif_error decoded = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, chroma, options.get());
-  std::unique_ptr<heif_image, ImageDeleter> image(rawImage);
-  if (decoded.code != heif_error_Ok || !image) {
-    *reason = decoded.code == heif_error_Memory_allocation_error ? kNoMemory : kBroken;
-    return {};
-  }
-
-  const int decodedWidth = heif_image_get_width(image.get(), heif_channel_interleaved);
-  const int decodedHeight = heif_image_get_height(image.get(), heif_channel_interleaved);
-  const int bits = heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved);
-  int stride = 0;
-  const uint8_t* samples = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-  const int bytesPerPixel = (deep ? 2 : 1) * (alpha ? 4 : 3);
-  if (!samples || decodedWidth <= 0 || decodedHeight <= 0 || bits < 8 || bits > 16 ||
-      qint64(stride) < qint64(decodedWidth) * bytesPerPixel) {
-    *reason = kBroken;
-    return {};
-  }
+  const auto decode = [&](heif_colorspace colorspace, heif_chroma chroma) {
+    heif_image* rawImage = nullptr;
+    const heif_error decoded = heif_decode_image(handle.get(), &rawImage, colorspace, chroma, options.get());
+    std::unique_ptr<heif_image, ImageDeleter> image(rawImage);
+    if (decoded.code != heif_error_Ok || !image) {
+      *reason = decoded.code == heif_error_Memory_allocation_error ? kNoMemory : kBroken;
+      image.reset();
+    }
+    return image;
+  };
   // The coded stream may state another size than the boxes did.
-  if (!PictureFiles::sizeCanBeOpened(decodedWidth, decodedHeight)) {
-    *reason = tooLarge(decodedWidth, decodedHeight);
-    return {};
-  }
+  const auto newPicture = [&](int decodedWidth, int decodedHeight) {
+    if (decodedWidth <= 0 || decodedHeight <= 0) {
+      *reason = kBroken;
+      return Picture();
+    }
+    if (!PictureFiles::sizeCanBeOpened(decodedWidth, decodedHeight)) {
+      *reason = tooLarge(decodedWidth, decodedHeight);
+      return Picture();
+    }
+    Picture picture = Picture::unfilled(decodedWidth, decodedHeight);
+    if (picture.isNull()) *reason = kNoMemory;
+    return picture;
+  };
 
-  // libheif 1.15 decodes only into its own buffer: the picture is made
-  // beside it, filled row by row, and libheif's buffer goes before anything
-  // else is taken. The two together are the peak of an Open.
   PictureFormats::Decoded result;
-  result.picture = Picture::unfilled(decodedWidth, decodedHeight);
-  if (result.picture.isNull()) {
-    *reason = kNoMemory;
-    return {};
+  std::unique_ptr<heif_image, ImageDeleter> image = decode(heif_colorspace_undefined, heif_chroma_undefined);
+  if (!image) return {};
+  const int decodedWidth = heif_image_get_primary_width(image.get());
+  const int decodedHeight = heif_image_get_primary_height(image.get());
+  Planes planes;
+  if (planesOf(image.get(), decodedWidth, decodedHeight, &planes)) {
+    result.picture = newPicture(decodedWidth, decodedHeight);
+    if (result.picture.isNull()) return {};
+    fromPlanes(planes, result.picture);
+  } else {
+    // A layout not read here (deep grey, planes of unlike sizes or depths):
+    // libheif's own interleaved RGB, decoded again.
+    image.reset();
+    const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
+    const bool deep = heif_image_handle_get_luma_bits_per_pixel(handle.get()) > 8;
+    image = decode(heif_colorspace_RGB, deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
+                                             : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB));
+    if (!image) return {};
+    const int bits = heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved);
+    int stride = 0;
+    const uint8_t* samples = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    const int interleavedWidth = heif_image_get_width(image.get(), heif_channel_interleaved);
+    const int bytesPerPixel = (deep ? 2 : 1) * (alpha ? 4 : 3);
+    if (!samples || bits < 8 || bits > 16 || qint64(stride) < qint64(interleavedWidth) * bytesPerPixel) {
+      *reason = kBroken;
+      return {};
+    }
+    result.picture = newPicture(interleavedWidth, heif_image_get_height(image.get(), heif_channel_interleaved));
+    if (result.picture.isNull()) return {};
+    copyRows(samples, stride, deep, bits, alpha, alpha && heif_image_is_premultiplied_alpha(image.get()), result.picture);
   }
-  const bool premultiplied = alpha && heif_image_is_premultiplied_alpha(image.get());
-  copyRows(samples, stride, deep, bits, alpha, premultiplied, result.picture);
+  // libheif's planes go before anything else is taken.
   image.reset();
   result.colour = colourOf(handle.get());
   return result;

@@ -11,6 +11,11 @@
 // read. Samples of 10 and 12 bits go to 8 exactly, round(v * 255 / max);
 // see-through parts lie on white (Samples.h). Colour: the file's ICC
 // profile, else its nclx code points.
+//
+// libheif hands over the decoded picture as its planes (R, G and B, or
+// grey, and alpha); they are made into the picture's pixels here, in bands
+// over the cores, and their rows given back to the system as they are
+// read, so that libheif's copy and the picture are not both whole at once.
 
 #include <QByteArray>
 #include <QString>
