@@ -100,7 +100,7 @@ TEST_F(JxlReaderTest, LossyFilesMatchDjxl) {
 }
 
 // A lossless JPEG XL of `picture` (opaque, 8 bits) whose orientation field
-// says `orientation`, written by libjxl's encoder.
+// says `orientation`, written by libjxl's encoder at its quickest effort.
 QByteArray encodedWithOrientation(const Picture& picture, int orientation) {
   JxlEncoder* encoder = JxlEncoderCreate(nullptr);
   JxlBasicInfo info;
@@ -116,21 +116,31 @@ QByteArray encodedWithOrientation(const Picture& picture, int orientation) {
   JxlEncoderSetColorEncoding(encoder, &srgb);
   JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(encoder, nullptr);
   JxlEncoderSetFrameLossless(settings, JXL_TRUE);
-  QByteArray samples;
+  JxlEncoderFrameSettingsSetOption(settings, JXL_ENC_FRAME_SETTING_EFFORT, 1);
+  QByteArray samples(qsizetype(picture.Width()) * picture.Height() * 3, Qt::Uninitialized);
+  char* sample = samples.data();
   for (int y = 0; y < picture.Height(); ++y)
     for (int x = 0; x < picture.Width(); ++x) {
       const quint32 p = picture.constRow(y)[x];
-      samples += char(p >> 16) + QByteArray(1, char(p >> 8)) + QByteArray(1, char(p));
+      *sample++ = char(p >> 16);
+      *sample++ = char(p >> 8);
+      *sample++ = char(p);
     }
   const JxlPixelFormat format{3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
   JxlEncoderAddImageFrame(settings, &format, samples.constData(), std::size_t(samples.size()));
   JxlEncoderCloseInput(encoder);
-  QByteArray out(1 << 16, '\0');
-  uint8_t* next = reinterpret_cast<uint8_t*>(out.data());
-  size_t available = std::size_t(out.size());
-  const bool done = JxlEncoderProcessOutput(encoder, &next, &available) == JXL_ENC_SUCCESS;
+  QByteArray out;
+  JxlEncoderStatus status = JXL_ENC_NEED_MORE_OUTPUT;
+  while (status == JXL_ENC_NEED_MORE_OUTPUT) {
+    const qsizetype done = out.size();
+    out.resize(done + (1 << 20));
+    uint8_t* next = reinterpret_cast<uint8_t*>(out.data() + done);
+    size_t available = 1 << 20;
+    status = JxlEncoderProcessOutput(encoder, &next, &available);
+    out.resize(out.size() - qsizetype(available));
+  }
   JxlEncoderDestroy(encoder);
-  return done ? out.left(out.size() - qsizetype(available)) : QByteArray();
+  return status == JXL_ENC_SUCCESS ? out : QByteArray();
 }
 
 TEST_F(JxlReaderTest, StandsAsItsOrientationSays) {
@@ -149,7 +159,13 @@ TEST_F(JxlReaderTest, StandsAsItsOrientationSays) {
       }
     const QByteArray bytes = encodedWithOrientation(stored, orientation);
     ASSERT_FALSE(bytes.isEmpty());
-    EXPECT_EQ(PictTest::firstDifference(read(bytes, "orientation").picture, expected), "") << "orientation " << orientation;
+    // The reader gives the picture as stored and leaves the turn to Open.
+    QString reason, error;
+    const PictureFormats::Decoded decoded = JxlReader::read(bytes, &reason);
+    EXPECT_EQ(decoded.orientation, orientation);
+    EXPECT_EQ(PictTest::firstDifference(decoded.picture, stored), "") << "orientation " << orientation;
+    EXPECT_EQ(PictTest::firstDifference(PictureFiles::fromBytes(bytes, "turned.jxl", &error, &reason), expected), "")
+        << "orientation " << orientation << ": " << reason.toStdString();
   }
 }
 
@@ -264,26 +280,47 @@ TEST_F(JxlReaderTest, RefusesSizesBeyondTheOpenLimitAtOnce) {
     EXPECT_FALSE(JxlReader::recognises(other)) << other.toHex().toStdString();
 }
 
-// libjxl hands rows to the picture as it finishes them, but libjxl 0.7
-// keeps the whole frame besides, in 32-bit float planes and more: some
-// 360 MB for 5000 x 5000, which no reader of ours can take from it. This
-// holds what it takes to that (16 bytes a pixel besides the picture), so
-// that a copy of ours on top shows. Under a tighter address-space limit
-// libjxl 0.7 ends the process (a trap) instead of failing the decode.
-TEST_F(JxlReaderTest, ALargePictureTakesItsOwnMemoryAndLibjxlsFrame) {
+// libjxl 0.7 hands rows over as it finishes them only as 8-bit samples into
+// a buffer or as floats to a callback, and only for a picture it need not
+// turn; otherwise it keeps whole frames besides (300 to 600 MB for 5000 x
+// 5000). What it keeps in any case grows with the picture too: VarDCT's
+// loop filters keep rows across its groups, some 3 bytes a pixel (75 MB
+// here). A 16-bit file and a turned one take no more than an 8-bit one;
+// a turned picture is turned by Open into a second picture. The
+// address-space limit leaves room for the whole frames: under a tighter
+// one libjxl 0.7 ends the process (a trap) instead of failing the decode.
+TEST_F(JxlReaderTest, ALargePictureTakesItsOwnMemoryAndLibjxlsRows) {
   if (const QString why = HostileOpen::cannotRun(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
   QString log;
-  ASSERT_TRUE(PictTest::runConvert({"-size", "5000x5000", "gradient:#e04010-#2050c0", "-depth", "8", file("large.png")}, &log))
-      << log.toStdString();
-  const QByteArray bytes = FormatTools::fileBytes(cjxl(file("large.png"), file("large.jxl"), {"-e", "1"}));
-  const qint64 pictureBytes = qint64(5000) * 5000 * 4, libjxlBytes = qint64(5000) * 5000 * 16;
-  const HostileOpen::Outcome outcome =
-      HostileOpen::open(bytes, "large.jxl", pictureBytes + 2 * libjxlBytes + HostileOpen::kRoomBytes);
-  EXPECT_TRUE(outcome.finished) << outcome.failure.toStdString();
-  EXPECT_TRUE(outcome.opened) << outcome.reason.toStdString();
-  EXPECT_EQ(outcome.size, QSize(5000, 5000));
-  EXPECT_LE(outcome.peakBytes, pictureBytes + libjxlBytes + HostileOpen::kRoomBytes);
-  RecordProperty("peak_resident_mb", int(outcome.peakBytes >> 20));
+  for (int depth : {8, 16})
+    ASSERT_TRUE(PictTest::runConvert({"-size", "5000x5000", "gradient:#e04010-#2050c0", "-depth", QString::number(depth),
+                                      file(QStringLiteral("large%1.png").arg(depth))},
+                                     &log))
+        << log.toStdString();
+  Picture gradient(5000, 5000);
+  for (int y = 0; y < gradient.Height(); ++y)
+    for (int x = 0; x < gradient.Width(); ++x) gradient.row(y)[x] = 0xff000000u | quint32(x * 255 / 4999) << 16 | quint32(y * 255 / 4999);
+  const qint64 pictureBytes = qint64(5000) * 5000 * 4, rowsBytes = qint64(5000) * 5000 * 3,
+               framesBytes = qint64(5000) * 5000 * 24;
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    int pictures;  // the picture's own memory, and its turned copy
+  } cases[] = {
+      {"8 bits", FormatTools::fileBytes(cjxl(file("large8.png"), file("large8.jxl"), {"-e", "1"})), 1},
+      {"16 bits", FormatTools::fileBytes(cjxl(file("large16.png"), file("large16.jxl"), {"-e", "1"})), 1},
+      {"turned (orientation 6)", encodedWithOrientation(gradient, 6), 2},
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.bytes.isEmpty()) << c.name;
+    const HostileOpen::Outcome outcome =
+        HostileOpen::open(c.bytes, "large.jxl", c.pictures * pictureBytes + framesBytes + HostileOpen::kRoomBytes);
+    EXPECT_TRUE(outcome.finished) << c.name << ": " << outcome.failure.toStdString();
+    EXPECT_TRUE(outcome.opened) << c.name << ": " << outcome.reason.toStdString();
+    EXPECT_EQ(outcome.size, QSize(5000, 5000)) << c.name;
+    EXPECT_LE(outcome.peakBytes, c.pictures * pictureBytes + rowsBytes + HostileOpen::kRoomBytes) << c.name;
+    RecordProperty(QStringLiteral("peak_resident_mb %1").arg(c.name).toStdString(), int(outcome.peakBytes >> 20));
+  }
 }
 
 // Through Open: a lossless Display P3 file arrives in sRGB as ImageMagick
@@ -304,18 +341,22 @@ TEST_F(JxlReaderTest, OpenGivesALosslessDisplayP3FileInSrgb) {
   EXPECT_GT(FormatTest::largestDifference(opened, FormatTest::imageMagickReference(file("p3.png"))), 6);
 }
 
-// A lossless 8 x 8 JPEG XL written by libjxl's encoder: `frames` frames of
-// `duration` ticks, or with an ICC profile of iccBytes (sRGB's, a private
-// tag filling it up).
-QByteArray encodedSmall(int frames, int duration, qsizetype iccBytes = 0) {
+// A lossless JPEG XL written by libjxl's encoder, of 8 x 8 frames: `frames`
+// frames of `duration` ticks (an animation when that is not 0; otherwise a
+// still, its frames layers), with an ICC profile of iccBytes when given
+// (sRGB's, a private tag filling it up). On a larger canvas (canvas x
+// canvas pixels) each frame is cropped to 8 x 8 at its corner; when
+// shownAfterLayers, all frames but the last take no time, so that they are
+// shown together with it.
+QByteArray encodedSmall(int frames, int duration, qsizetype iccBytes = 0, int canvas = 8, bool shownAfterLayers = false) {
   JxlEncoder* encoder = JxlEncoderCreate(nullptr);
   JxlEncoderUseContainer(encoder, JXL_TRUE);
   JxlBasicInfo info;
   JxlEncoderInitBasicInfo(&info);
-  info.xsize = info.ysize = 8;
+  info.xsize = info.ysize = quint32(canvas);
   info.bits_per_sample = 8;
   info.uses_original_profile = JXL_TRUE;
-  info.have_animation = frames > 1;
+  info.have_animation = duration > 0;
   info.animation.tps_numerator = 100;
   info.animation.tps_denominator = 1;
   JxlEncoderSetBasicInfo(encoder, &info);
@@ -341,7 +382,11 @@ QByteArray encodedSmall(int frames, int duration, qsizetype iccBytes = 0) {
   for (int frame = 0; frame < frames; ++frame) {
     JxlFrameHeader header;
     JxlEncoderInitFrameHeader(&header);
-    header.duration = quint32(duration);
+    header.duration = quint32(shownAfterLayers && frame < frames - 1 ? 0 : duration);
+    if (canvas > 8) {
+      header.layer_info.have_crop = JXL_TRUE;
+      header.layer_info.xsize = header.layer_info.ysize = 8;
+    }
     JxlEncoderSetFrameHeader(settings, &header);
     const QByteArray samples(8 * 8 * 3, char(frame * 7));
     JxlEncoderAddImageFrame(settings, &format, samples.constData(), std::size_t(samples.size()));
@@ -377,6 +422,47 @@ TEST_F(JxlReaderTest, HostileFilesAreRefusedOrOpenedWithinBounds) {
   ASSERT_FALSE(largeProfile.isEmpty());
   EXPECT_LT(largeProfile.size(), 1 << 20);
   HostileOpen::expectRefused(largeProfile, "large-profile.jxl");
+}
+
+// libjxl blends every layer before the first frame shown onto a canvas of
+// the picture's size: small layers on a large canvas, or many of them,
+// would take seconds of CPU (and, on the large canvas, libjxl's frame
+// memory) before Open answers. They are counted first, from the frames'
+// headers; a file within the bounds opens. In a child process under the
+// address-space limit, where it can run, as well as here.
+TEST_F(JxlReaderTest, LayersBeyondTheBoundsAreRefusedBeforeTheyAreBlended) {
+  const std::string tooMany = "The picture is made of more than 256 layers, which the program does not open.";
+  const std::string tooLarge = "The picture's layers are larger than the program opens.";
+  const struct {
+    const char* name;
+    int layers, canvas;
+    bool animation;
+    std::string reason;  // empty: opens
+  } cases[] = {
+      {"256-layers.jxl", 256, 64, false, ""},
+      // On 864 x 864 the layers' canvases stay within the other bound;
+      // blending them all would take some 8 s of CPU.
+      {"257-layers.jxl", 257, 864, false, tooMany},
+      {"257-frames-shown-as-one.jxl", 257, 864, true, tooMany},
+      // 13 layers on 4000 x 4000: their canvases alone are 8 times the open
+      // limit, and a little (12 would pass).
+      {"13-layers-on-4000.jxl", 13, 4000, false, tooLarge},
+  };
+  const QString cannotRun = HostileOpen::cannotRun();
+  for (const auto& c : cases) {
+    const QByteArray bytes = encodedSmall(c.layers, c.animation ? 10 : 0, 0, c.canvas, c.animation);
+    ASSERT_FALSE(bytes.isEmpty()) << c.name;
+    QString reason;
+    const Picture picture = JxlReader::read(bytes, &reason).picture;
+    EXPECT_EQ(reason.toStdString(), c.reason) << c.name;
+    EXPECT_EQ(picture.isNull(), !c.reason.empty()) << c.name;
+    if (!cannotRun.isEmpty()) continue;
+    if (c.reason.empty())
+      HostileOpen::expectOpens(bytes, c.name, QSize(c.canvas, c.canvas));
+    else
+      HostileOpen::expectRefused(bytes, c.name);
+  }
+  if (!cannotRun.isEmpty()) GTEST_SKIP() << "in a child: " << cannotRun.toStdString();
 }
 
 }  // namespace
