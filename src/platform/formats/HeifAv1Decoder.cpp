@@ -56,7 +56,7 @@ int doesSupportFormat(heif_compression_format format) { return format == heif_co
 void freeDecoder(void* raw) {
   auto* decoder = static_cast<Decoder*>(raw);
   if (!decoder) return;
-  if (decoder->data.sz) dav1d_data_unref(&decoder->data);
+  dav1d_data_unref(&decoder->data);  // held even when empty: dav1d makes a reference for no bytes too
   if (decoder->context) dav1d_close(&decoder->context);
   delete decoder;
 }
@@ -77,7 +77,7 @@ void setStrictDecoding(void* raw, int flag) { static_cast<Decoder*>(raw)->strict
 
 heif_error pushData(void* raw, const void* bytes, size_t size) {
   auto* decoder = static_cast<Decoder*>(raw);
-  if (decoder->data.sz) dav1d_data_unref(&decoder->data);  // libheif pushes once; a second push replaces the first
+  dav1d_data_unref(&decoder->data);  // libheif pushes once; a second push replaces the first
   uint8_t* to = dav1d_data_create(&decoder->data, size);
   if (!to) return kNoMemory;
   std::memcpy(to, bytes, size);

@@ -174,8 +174,11 @@ PictureFormats::ColourInfo colourOf(const heif_image_handle* handle) {
     }
   }
   heif_color_profile_nclx* raw = nullptr;
-  if (heif_image_handle_get_nclx_color_profile(handle, &raw).code == heif_error_Ok && raw) {
-    const std::unique_ptr<heif_color_profile_nclx, NclxDeleter> nclx(raw);
+  const heif_error read = heif_image_handle_get_nclx_color_profile(handle, &raw);
+  // libheif 1.15 hands out the profile it made even when it refuses its
+  // code points, with an error: it is ours to free either way.
+  const std::unique_ptr<heif_color_profile_nclx, NclxDeleter> nclx(raw);
+  if (read.code == heif_error_Ok && nclx) {
     colour.hasCicp = true;
     colour.colourPrimaries = int(nclx->color_primaries);
     colour.transferCharacteristics = int(nclx->transfer_characteristics);
