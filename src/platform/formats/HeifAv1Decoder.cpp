@@ -80,7 +80,7 @@ heif_error pushData(void* raw, const void* bytes, size_t size) {
   dav1d_data_unref(&decoder->data);  // libheif pushes once; a second push replaces the first
   uint8_t* to = dav1d_data_create(&decoder->data, size);
   if (!to) return kNoMemory;
-  std::memcpy(to, bytes, size);
+  if (size) std::memcpy(to, bytes, size);  // an empty stream comes with no bytes at all
   return kOk;
 }
 
