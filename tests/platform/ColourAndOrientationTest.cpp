@@ -80,7 +80,9 @@ TEST_F(ColourAndOrientation, EmbeddedProfilesConvertToSrgbAsImageMagickDoes) {
     EXPECT_EQ(FormatTest::firstDifferenceBeyond(opened, reference, 2), "");
     // The conversion is no rounding: the file's own values are far off
     // (ImageMagick's own CMYK to RGB without the profile is close to it).
-    if (!QString(c.name).startsWith("cmyk")) EXPECT_GT(FormatTest::largestDifference(opened, FormatTest::imageMagickReference(file)), 6);
+    if (!QString(c.name).startsWith("cmyk")) {
+      EXPECT_GT(FormatTest::largestDifference(opened, FormatTest::imageMagickReference(file)), 6);
+    }
   }
 }
 
@@ -152,12 +154,7 @@ QByteArray gammaProfileOf(const cmsCIExyY& white, const cmsCIExyYTRIPLE& primari
   cmsToneCurve* curves[3] = {cmsBuildGamma(nullptr, red), cmsBuildGamma(nullptr, green), cmsBuildGamma(nullptr, blue)};
   cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
   for (cmsToneCurve* curve : curves) cmsFreeToneCurve(curve);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  QByteArray bytes(qsizetype(size), '\0');
-  cmsSaveProfileToMem(profile, bytes.data(), &size);
-  cmsCloseProfile(profile);
-  return bytes;
+  return FormatTest::savedProfile(profile);
 }
 
 QByteArray gammaProfileOf(const cmsCIExyY& white, const cmsCIExyYTRIPLE& primaries, double gamma) {

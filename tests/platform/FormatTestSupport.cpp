@@ -95,9 +95,7 @@ Picture photoLike(int width, int height) {
   return picture;
 }
 
-namespace {
-
-QByteArray saved(cmsHPROFILE profile) {
+QByteArray savedProfile(void* profile) {
   cmsUInt32Number size = 0;
   cmsSaveProfileToMem(profile, nullptr, &size);
   QByteArray bytes(qsizetype(size), '\0');
@@ -105,6 +103,8 @@ QByteArray saved(cmsHPROFILE profile) {
   cmsCloseProfile(profile);
   return bytes;
 }
+
+namespace {
 
 QByteArray rgbProfile(cmsCIExyYTRIPLE primaries, cmsToneCurve* curve, const char* description) {
   const cmsCIExyY d65{0.3127, 0.3290, 1};
@@ -115,7 +115,7 @@ QByteArray rgbProfile(cmsCIExyYTRIPLE primaries, cmsToneCurve* curve, const char
   cmsWriteTag(profile, cmsSigProfileDescriptionTag, text);
   cmsMLUfree(text);
   cmsFreeToneCurve(curve);
-  return saved(profile);
+  return savedProfile(profile);
 }
 
 cmsToneCurve* srgbCurve() {
@@ -156,7 +156,7 @@ int labToCmyk(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) {
 
 }  // namespace
 
-QByteArray srgbProfile() { return saved(cmsCreate_sRGBProfile()); }
+QByteArray srgbProfile() { return savedProfile(cmsCreate_sRGBProfile()); }
 
 QByteArray displayP3Profile() {
   return rgbProfile({{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}}, srgbCurve(), "Display P3 (test)");
@@ -177,7 +177,7 @@ QByteArray greyGamma18Profile() {
   cmsToneCurve* curve = cmsBuildGamma(nullptr, 1.8);
   cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);
   cmsFreeToneCurve(curve);
-  return saved(profile);
+  return savedProfile(profile);
 }
 
 QByteArray cmykProfile() {
@@ -212,7 +212,7 @@ QByteArray cmykProfile() {
   cmsDeleteTransform(tables.fromLab);
   cmsCloseProfile(srgb);
   cmsCloseProfile(lab);
-  return saved(profile);
+  return savedProfile(profile);
 }
 
 QString writeFile(const QString& folder, const QString& name, const QByteArray& bytes) {

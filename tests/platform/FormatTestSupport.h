@@ -38,6 +38,7 @@ std::string firstDifferenceBeyond(const Picture& a, const Picture& b, int tolera
 Picture photoLike(int width, int height);
 
 // ICC profiles (version 4, relative colorimetric) made by Little CMS.
+QByteArray savedProfile(void* profile);  // a Little CMS profile's bytes; the profile is closed
 QByteArray srgbProfile();
 QByteArray displayP3Profile();
 QByteArray adobeRgbProfile();       // Adobe RGB (1998) primaries, gamma 563/256

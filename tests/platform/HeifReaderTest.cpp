@@ -46,6 +46,9 @@ class HeifReaderTest : public ::testing::Test {
     EXPECT_TRUE(FormatTools::run("heif-enc", QStringList(options) << "-o" << output << input, &log)) << log.toStdString();
     return output;
   }
+  // A 5000 x 5000 picture coded by heif-enc opens within the picture's own
+  // memory and the room (see the definition).
+  void expectALargePictureWithinTheRoom(const QString& name, const QStringList& options);
   // What heif-convert decodes of path, as a PNG (16 bits for deep files,
   // the samples shifted to the top of the 16).
   QImage heifConvert(const QString& path) {
@@ -475,7 +478,9 @@ TEST_F(HeifReaderTest, HostileFilesAreRefusedWithinBounds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     HostileOpen::expectRefused(c.bytes, c.name);
-    if (!c.reason.isEmpty()) EXPECT_EQ(HostileOpen::open(c.bytes, c.name).reason.toStdString(), c.reason.toStdString());
+    if (!c.reason.isEmpty()) {
+      EXPECT_EQ(HostileOpen::open(c.bytes, c.name).reason.toStdString(), c.reason.toStdString());
+    }
   }
   // The same files made honestly open.
   QString reason;
@@ -484,30 +489,36 @@ TEST_F(HeifReaderTest, HostileFilesAreRefusedWithinBounds) {
   EXPECT_FALSE(HeifReader::read(single(largeAv1, 4096, 4096), &reason).picture.isNull()) << reason.toStdString();
 }
 
+// A 5000 x 5000 picture coded by heif-enc with `options` into `name`,
+// opened in a child: it opens, and its peak stays within the picture's own
+// memory and the room above it. The child's limit is on address space, not
+// memory: libheif's planes (8-bit R, G and B) stay mapped until the picture
+// is filled, their pages given back but not their addresses, and a second
+// malloc arena (the decoder's threads) reserves 64 MB. The limit gives room
+// for both; what is checked is the resident memory.
+void HeifReaderTest::expectALargePictureWithinTheRoom(const QString& name, const QStringList& options) {
+  QString log;
+  ASSERT_TRUE(PictTest::runConvert(
+      {"-size", "5000x5000", "gradient:#e04010-#2050c0", "-depth", "8", file("large.png")}, &log))
+      << log.toStdString();
+  const QByteArray bytes = FormatTools::fileBytes(heifEnc(file("large.png"), file(name), options));
+  const qint64 pictureBytes = qint64(5000) * 5000 * 4, planeBytes = qint64(5000) * 5000 * 3, arenaBytes = qint64(64) << 20;
+  const HostileOpen::Outcome outcome =
+      HostileOpen::open(bytes, name, pictureBytes + planeBytes + arenaBytes + HostileOpen::kRoomBytes);
+  EXPECT_TRUE(outcome.finished) << outcome.failure.toStdString();
+  EXPECT_TRUE(outcome.opened) << outcome.reason.toStdString();
+  EXPECT_EQ(outcome.size, QSize(5000, 5000));
+  EXPECT_LE(outcome.peakBytes, pictureBytes + HostileOpen::kRoomBytes);
+  RecordProperty("peak_resident_mb", int(outcome.peakBytes >> 20));
+}
+
 // libheif 1.15 hands over its decoded picture as planes of R, G and B; the
 // reader gives their rows back as it fills the picture from them, so the
 // peak of an Open stays within the picture's own memory and the room above
 // it, as for every other format.
 TEST_F(HeifReaderTest, ALargePictureTakesNoMoreThanItsOwnMemoryAndTheRoom) {
   if (const QString why = HostileOpen::cannotRun(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
-  QString log;
-  ASSERT_TRUE(PictTest::runConvert({"-size", "5000x5000", "gradient:#e04010-#2050c0", "-depth", "8", file("large.png")}, &log))
-      << log.toStdString();
-  const QByteArray bytes =
-      FormatTools::fileBytes(heifEnc(file("large.png"), file("large.heic"), {"-p", "preset=ultrafast"}));
-  // Address space, not memory: libheif's planes (8-bit R, G and B) stay
-  // mapped until the picture is filled, their pages given back but not
-  // their addresses, and a second malloc arena (libde265's threads)
-  // reserves 64 MB. The limit gives room for both; what is checked is the
-  // resident memory.
-  const qint64 pictureBytes = qint64(5000) * 5000 * 4, planeBytes = qint64(5000) * 5000 * 3, arenaBytes = qint64(64) << 20;
-  const HostileOpen::Outcome outcome =
-      HostileOpen::open(bytes, "large.heic", pictureBytes + planeBytes + arenaBytes + HostileOpen::kRoomBytes);
-  EXPECT_TRUE(outcome.finished) << outcome.failure.toStdString();
-  EXPECT_TRUE(outcome.opened) << outcome.reason.toStdString();
-  EXPECT_EQ(outcome.size, QSize(5000, 5000));
-  EXPECT_LE(outcome.peakBytes, pictureBytes + HostileOpen::kRoomBytes);
-  RecordProperty("peak_resident_mb", int(outcome.peakBytes >> 20));
+  expectALargePictureWithinTheRoom("large.heic", {"-p", "preset=ultrafast"});
 }
 
 // The same for AV1. dav1d as libheif's own plugin opens it (a thread and a
@@ -518,20 +529,7 @@ TEST_F(HeifReaderTest, ALargePictureTakesNoMoreThanItsOwnMemoryAndTheRoom) {
 // where there are several cores.
 TEST_F(HeifReaderTest, ALargeAvifTakesNoMoreThanItsOwnMemoryAndTheRoom) {
   if (const QString why = HostileOpen::cannotRun(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
-  QString log;
-  ASSERT_TRUE(PictTest::runConvert({"-size", "5000x5000", "gradient:#e04010-#2050c0", "-depth", "8", file("large.png")}, &log))
-      << log.toStdString();
-  const QByteArray bytes = FormatTools::fileBytes(heifEnc(file("large.png"), file("large.avif"), {"-p", "speed=9"}));
-  // As above: libheif's planes and dav1d's threads' arena reserve address
-  // space beyond what they hold.
-  const qint64 pictureBytes = qint64(5000) * 5000 * 4, planeBytes = qint64(5000) * 5000 * 3, arenaBytes = qint64(64) << 20;
-  const HostileOpen::Outcome outcome =
-      HostileOpen::open(bytes, "large.avif", pictureBytes + planeBytes + arenaBytes + HostileOpen::kRoomBytes);
-  EXPECT_TRUE(outcome.finished) << outcome.failure.toStdString();
-  EXPECT_TRUE(outcome.opened) << outcome.reason.toStdString();
-  EXPECT_EQ(outcome.size, QSize(5000, 5000));
-  EXPECT_LE(outcome.peakBytes, pictureBytes + HostileOpen::kRoomBytes);
-  RecordProperty("peak_resident_mb", int(outcome.peakBytes >> 20));
+  expectALargePictureWithinTheRoom("large.avif", {"-p", "speed=9"});
 }
 
 TEST_F(HeifReaderTest, KnowsHeifFilesByTheirContent) {

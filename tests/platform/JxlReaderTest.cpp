@@ -99,6 +99,24 @@ TEST_F(JxlReaderTest, LossyFilesMatchDjxl) {
   }
 }
 
+// Closes libjxl's encoder's input and returns all it writes (empty when it
+// fails); the encoder is destroyed.
+QByteArray closedAndWritten(JxlEncoder* encoder) {
+  JxlEncoderCloseInput(encoder);
+  QByteArray out;
+  JxlEncoderStatus status = JXL_ENC_NEED_MORE_OUTPUT;
+  while (status == JXL_ENC_NEED_MORE_OUTPUT) {
+    const qsizetype done = out.size();
+    out.resize(done + (1 << 20));
+    uint8_t* next = reinterpret_cast<uint8_t*>(out.data() + done);
+    size_t available = 1 << 20;
+    status = JxlEncoderProcessOutput(encoder, &next, &available);
+    out.resize(out.size() - qsizetype(available));
+  }
+  JxlEncoderDestroy(encoder);
+  return status == JXL_ENC_SUCCESS ? out : QByteArray();
+}
+
 // A lossless JPEG XL of `picture` (opaque, 8 bits) whose orientation field
 // says `orientation`, written by libjxl's encoder at its quickest effort.
 QByteArray encodedWithOrientation(const Picture& picture, int orientation) {
@@ -128,19 +146,7 @@ QByteArray encodedWithOrientation(const Picture& picture, int orientation) {
     }
   const JxlPixelFormat format{3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
   JxlEncoderAddImageFrame(settings, &format, samples.constData(), std::size_t(samples.size()));
-  JxlEncoderCloseInput(encoder);
-  QByteArray out;
-  JxlEncoderStatus status = JXL_ENC_NEED_MORE_OUTPUT;
-  while (status == JXL_ENC_NEED_MORE_OUTPUT) {
-    const qsizetype done = out.size();
-    out.resize(done + (1 << 20));
-    uint8_t* next = reinterpret_cast<uint8_t*>(out.data() + done);
-    size_t available = 1 << 20;
-    status = JxlEncoderProcessOutput(encoder, &next, &available);
-    out.resize(out.size() - qsizetype(available));
-  }
-  JxlEncoderDestroy(encoder);
-  return status == JXL_ENC_SUCCESS ? out : QByteArray();
+  return closedAndWritten(encoder);
 }
 
 TEST_F(JxlReaderTest, StandsAsItsOrientationSays) {
@@ -364,11 +370,7 @@ QByteArray encodedSmall(int frames, int duration, qsizetype iccBytes = 0, int ca
     cmsHPROFILE profile = cmsCreate_sRGBProfile();
     const QByteArray filler(iccBytes, '\0');
     cmsWriteRawTag(profile, cmsTagSignature(0x76787470), filler.constData(), cmsUInt32Number(filler.size()));
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    QByteArray icc(qsizetype(size), '\0');
-    cmsSaveProfileToMem(profile, icc.data(), &size);
-    cmsCloseProfile(profile);
+    const QByteArray icc = FormatTest::savedProfile(profile);
     JxlEncoderSetICCProfile(encoder, reinterpret_cast<const uint8_t*>(icc.constData()), std::size_t(icc.size()));
   } else {
     JxlColorEncoding srgb;
@@ -391,19 +393,7 @@ QByteArray encodedSmall(int frames, int duration, qsizetype iccBytes = 0, int ca
     const QByteArray samples(8 * 8 * 3, char(frame * 7));
     JxlEncoderAddImageFrame(settings, &format, samples.constData(), std::size_t(samples.size()));
   }
-  JxlEncoderCloseInput(encoder);
-  QByteArray out;
-  JxlEncoderStatus status = JXL_ENC_NEED_MORE_OUTPUT;
-  while (status == JXL_ENC_NEED_MORE_OUTPUT) {
-    const qsizetype done = out.size();
-    out.resize(done + (1 << 20));
-    uint8_t* next = reinterpret_cast<uint8_t*>(out.data() + done);
-    size_t available = 1 << 20;
-    status = JxlEncoderProcessOutput(encoder, &next, &available);
-    out.resize(out.size() - qsizetype(available));
-  }
-  JxlEncoderDestroy(encoder);
-  return status == JXL_ENC_SUCCESS ? out : QByteArray();
+  return closedAndWritten(encoder);
 }
 
 // Hostile files through Open in a child process under an address-space
