@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PhotoPicture.h"
+#include "Profiles.h"
 #include "platform/formats/ColourToSrgb.h"
 
 namespace {
@@ -21,27 +22,6 @@ constexpr int kHeight = 3000;
 const Picture& source() {
   static const Picture picture = photoPicture(kWidth, kHeight);
   return picture;
-}
-
-QByteArray saved(cmsHPROFILE profile) {
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  QByteArray bytes(qsizetype(size), '\0');
-  cmsSaveProfileToMem(profile, bytes.data(), &size);
-  cmsCloseProfile(profile);
-  return bytes;
-}
-
-// Display P3 as phones embed it: P3's primaries, D65 white, sRGB's curve.
-QByteArray p3Profile() {
-  const cmsCIExyY white{0.3127, 0.3290, 1};
-  const cmsCIExyYTRIPLE primaries{{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}};
-  const double parameters[] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
-  cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, parameters);
-  cmsToneCurve* curves[3] = {curve, curve, curve};
-  const QByteArray bytes = saved(cmsCreateRGBProfile(&white, &primaries, curves));
-  cmsFreeToneCurve(curve);
-  return bytes;
 }
 
 int naiveCmykToLab(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) {
@@ -75,7 +55,7 @@ QByteArray cmykProfile() {
   cmsDeleteTransform(toLab);
   cmsCloseProfile(srgb);
   cmsCloseProfile(lab);
-  return saved(profile);
+  return savedProfile(profile);
 }
 
 void BM_Convert(benchmark::State& state, PictureFormats::ColourInfo colour) {
@@ -110,7 +90,7 @@ PictureFormats::ColourInfo gamma(double value) {
   return colour;
 }
 
-BENCHMARK_CAPTURE(BM_Convert, DisplayP3_icc, icc(p3Profile()))->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_Convert, DisplayP3_icc, icc(displayP3Profile()))->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_Convert, DisplayP3_cicp, cicp(12, 13))->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_Convert, BT2020_cicp, cicp(9, 1))->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_Convert, Gamma18, gamma(1 / 1.8))->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(10);

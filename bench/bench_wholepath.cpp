@@ -42,6 +42,7 @@
 #include "picture/Window1Hooks.h"
 #include "platform/PictureFiles.h"
 #include "PhotoPicture.h"
+#include "Profiles.h"
 
 #include <QProcess>
 #include <lcms2.h>
@@ -74,24 +75,6 @@ struct Session {
   QStringList messages;
 };
 
-// A Display P3 profile (P3's primaries and D65 white, sRGB's curve), as
-// phones embed it, made by Little CMS.
-QByteArray p3Profile() {
-  const cmsCIExyY white{0.3127, 0.3290, 1};
-  const cmsCIExyYTRIPLE primaries{{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}};
-  const double parameters[] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
-  cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, parameters);
-  cmsToneCurve* curves[3] = {curve, curve, curve};
-  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  QByteArray bytes(qsizetype(size), '\0');
-  cmsSaveProfileToMem(profile, bytes.data(), &size);
-  cmsCloseProfile(profile);
-  cmsFreeToneCurve(curve);
-  return bytes;
-}
-
 bool writeFormats(Session& s) {
   const QString source = s.folder.filePath("source.png");
   if (!s.picture.image().save(source)) return false;
@@ -104,7 +87,7 @@ bool writeFormats(Session& s) {
   const QString p3 = out("display-p3.icc");
   {
     QFile file(p3);
-    if (!file.open(QIODevice::WriteOnly) || file.write(p3Profile()) <= 0) return false;
+    if (!file.open(QIODevice::WriteOnly) || file.write(displayP3Profile()) <= 0) return false;
   }
   // PIL writes PNG at zlib's default level (6).
   const QString pil = QStringLiteral("import sys\nfrom PIL import Image\nImage.open(sys.argv[1]).convert('RGB').save(sys.argv[2])\n");
